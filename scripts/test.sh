@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with warnings as errors, and runs the whole test suite
+# headless (tests that need a display get a virtual one).
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$top/scripts/install-deps.sh"
+export ZOOBRIX_BUILD_DIR=${ZOOBRIX_BUILD_DIR:-$top/build-test}
+bash "$top/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOOBRIX_WERROR=ON -DZOOBRIX_TESTS=ON -DZOOBRIX_BENCH=ON
+
+# Keep the tests away from the machine's own settings, caches and folders.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export XDG_CACHE_HOME=$scratch/cache XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data
+export GSETTINGS_BACKEND=memory
+export GST_PLUGIN_FEATURE_RANK=openalsink:NONE,pulsesink:NONE
+unset ZOOBRIX_COMMON_APPDATA
+
+cd "$ZOOBRIX_BUILD_DIR"
+xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure --timeout 300 -j2
