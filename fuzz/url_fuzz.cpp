@@ -1,0 +1,113 @@
+// libFuzzer entry for the URL parser and the list index; not part of the default build. Build and run:
+//
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I src fuzz/url_fuzz.cpp \
+//       src/filter/hostparser.cpp src/filter/urlparser.cpp src/filter/urlentry.cpp src/filter/urlindex.cpp \
+//       src/filter/namesaddress.cpp $(pkg-config --cflags --libs icu-uc) -o url_fuzz
+//   ./url_fuzz -max_len=512 -max_total_time=600
+//
+// The input is read as lines: every line but the last is a list entry, the last line is an address.
+// Checked besides memory safety: the parser's shortcut for plain addresses agrees with the full parse, a
+// parsed web address written out parses to the same parts, an entry names itself, and the index finds exactly
+// the entries that match when every entry is compared one by one.
+
+#include "filter/namesaddress.h"
+#include "filter/urlentry.h"
+#include "filter/urlindex.h"
+#include "filter/urlparser.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace zoobrix;
+
+void check(bool condition)
+{
+    if (!condition) {
+        std::abort();
+    }
+}
+
+void checkParser(std::string_view text)
+{
+    for (const bool assumeHttp : {false, true}) {
+        const auto url = parseUrl(text, assumeHttp);
+        check(url == parseUrlInFull(text, assumeHttp));
+        if (url && url->special()) {
+            const auto again = parseUrl(url->toString());
+            check(again.has_value());
+            check(again->scheme == url->scheme && again->host == url->host && again->path == url->path &&
+                  again->query == url->query && again->fragment == url->fragment);
+        }
+    }
+    check(namesAddress(text, text));
+
+    std::string out;
+    const auto lengths = appendPlainEntryKey(text, out);
+    const auto key = entryKey(text);
+    if (lengths) {
+        check(key.has_value());
+        check(out == key->host + key->path + key->query.value_or("") + key->fragment.value_or(""));
+    }
+}
+
+bool matchesOneByOne(const UrlKey& entry, const UrlKey& address)
+{
+    if (!hostMatches(entry.host, address.host, address.hostKind) || !pathKeyMatches(entry.path, address.path)) {
+        return false;
+    }
+    if (!entry.query) {
+        return true;
+    }
+    return address.query == entry.query && (!entry.fragment || address.fragment == entry.fragment);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= input.size(); ++i) {
+        if (i == input.size() || input[i] == '\n') {
+            lines.emplace_back(input.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    for (const std::string& line : lines) {
+        checkParser(line);
+    }
+
+    const std::string address = lines.back();
+    lines.pop_back();
+    const auto url = parseUrl(address);
+    const auto key = url ? addressKey(*url) : std::nullopt;
+    if (!key) {
+        return 0;
+    }
+    UrlIndex index;
+    index.build(lines);
+    std::vector<UrlIndex::Match> found;
+    index.findMatches(*key, found);
+    std::set<std::uint32_t> viaIndex;
+    for (const UrlIndex::Match& m : found) {
+        viaIndex.insert(m.entry);
+    }
+    std::set<std::uint32_t> oneByOne;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto entry = entryKey(lines[i]);
+        if (entry && matchesOneByOne(*entry, *key)) {
+            oneByOne.insert(static_cast<std::uint32_t>(i));
+        }
+    }
+    check(viaIndex == oneByOne);
+    return 0;
+}

@@ -1,0 +1,156 @@
+// Glimmerwick, the browser.
+//
+// For tests and benchmarks only: when ZOOBRIX_EXIT_AFTER_MS holds a positive number, the main loop is
+// stopped that many milliseconds after the main window has been created.
+
+#include "browser/appcontext.h"
+#include "browser/commonappdata.h"
+#include "browser/maininitialiser.h"
+#include "browser/tform1.h"
+#include "platform/instancelock.h"
+#include "profiles/profilefile.h"
+#include "themes/themestorage.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <glib.h>
+#include <gtkmm.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+std::string lockName(int argc, char* argv[])
+{
+    std::string name =
+        argc > 0 && argv[0] != nullptr ? zoobrix::InstanceLock::lockNameFor(argv[0]) : std::string();
+    if (name.empty()) {
+        std::error_code ec;
+        name =
+            zoobrix::InstanceLock::lockNameFor(std::filesystem::read_symlink("/proc/self/exe", ec).string());
+    }
+    return name;
+}
+
+std::optional<unsigned> exitAfterMs()
+{
+    const char* value = std::getenv("ZOOBRIX_EXIT_AFTER_MS");
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    const std::string_view text(value);
+    unsigned ms = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    if (ec != std::errc() || end != text.data() + text.size() || ms == 0) {
+        return std::nullopt;
+    }
+    return ms;
+}
+
+// The web engine's extension lies in the folder "webextension" beside the program; in a build tree it
+// lies one level up.
+std::filesystem::path extensionFolder(const std::filesystem::path& programFolder)
+{
+    std::error_code ec;
+    const std::filesystem::path beside = programFolder / "webextension";
+    if (std::filesystem::is_directory(beside, ec)) {
+        return beside;
+    }
+    const std::filesystem::path buildTree = programFolder.parent_path() / "webextension";
+    if (std::filesystem::is_directory(buildTree, ec)) {
+        return buildTree;
+    }
+    return beside;
+}
+
+// The user manager's activation at start-up, as far as its parts exist: the start user's profile is
+// read (with the active theme it names), the user and theme are shown, the browser shows no dialogs of
+// its own, the menu lock follows the profile and the top area shows the navigation tab.
+void activateStartUser(zoobrix::AppContext& context, zoobrix::TForm1& window)
+{
+    const zoobrix::ThemeStorage themes(context.folders.themesFolder, context.folders.downloadsFolder);
+    zoobrix::readProfile(context.folders.usersFolder, context.state.activeUser, context.profile,
+                         themes.listThemes(), context.state.activeTheme);
+    window.showUserAndTheme();
+    window.setSilent(true);
+    context.state.menuLocked = context.profile.Blokmenu;
+    window.showNavigationTab();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // 1. One copy per session. This comes first: a second copy ends here, before anything could open a
+    // window or touch a file, and without telling the copy that runs.
+    auto lock =
+        std::make_unique<zoobrix::InstanceLock>(zoobrix::InstanceLock::runtimeFolder(), lockName(argc, argv));
+    if (!lock->acquired()) {
+        return 0;
+    }
+
+    // 2. The application title.
+    g_set_application_name(std::string(zoobrix::MainInitialiser::applicationTitle).c_str());
+
+    zoobrix::AppContext context;
+    zoobrix::TForm1::Setup setup;
+    setup.input.commonAppData = zoobrix::commonAppDataFolder();
+    setup.input.programFolder = zoobrix::Folders::runningProgramFolder();
+    if (argc > 1) {
+        setup.input.startUserArgument = std::string(argv[1]);
+    }
+    setup.extensionFolder = extensionFolder(setup.input.programFolder);
+
+    // An error raised while an event is handled ends that handler there; nothing is shown or logged
+    // and the program goes on.
+    Glib::add_exception_handler([] {});
+
+    // Our own lock decides about single instance: no unique application, no application id, so
+    // nothing depends on the session bus. The command line is ours, so GApplication does not see it.
+    auto application = Gtk::Application::create({}, Gio::Application::Flags::NON_UNIQUE);
+    std::unique_ptr<zoobrix::TForm1> mainWindow;
+    application->signal_activate().connect([&] {
+        if (mainWindow) {
+            return;
+        }
+        // 3. Every window once, in this order.
+        // 3.1 The main window; creating it runs the main initialiser.
+        mainWindow = zoobrix::TForm1::create(context, setup);
+        application->add_window(*mainWindow);
+        // 3.2 the hint window, 3.3 the update offer and 3.4 the blocked-address review are created here
+        // as they come.
+        // 3.5 The browser frame takes the whole browser page.
+        mainWindow->queue_draw();
+        mainWindow->fillBrowserPage();
+        mainWindow->queue_draw();
+        // 3.6 the time clock window, 3.7 the quick menu, 3.8 the lock dialog and 3.9 the two password
+        // dialogs are created here as they come.
+        // 3.10 The user manager, whose creation loads and applies the start user's profile.
+        activateStartUser(context, *mainWindow);
+        // 3.11 The active-theme editor holds the URL lists; they live in the context. 3.12 the theme
+        // manager, 3.13 the progress window, 3.14 the new-name prompt and 3.15 the new-user wizard are
+        // created here as they come (the wizard is handed to the main window with setNewUserWizard).
+
+        // 4. The active theme's URL lists.
+        mainWindow->reloadUrlLists();
+        // 5. The main window comes to the front.
+        mainWindow->present();
+        // 6. The update check starts only when the parents' menu bar is showing.
+        context.state.updateCheckStarted = mainWindow->control("Panel33").get_visible();
+
+        if (const auto ms = exitAfterMs()) {
+            Glib::signal_timeout().connect_once([&application] { application->quit(); }, *ms);
+        }
+    });
+    // 7. The main loop.
+    const int status = application->run(0, nullptr);
+    // 8. The lock is released, then the windows are destroyed.
+    lock.reset();
+    mainWindow.reset();
+    return status;
+}

@@ -1,0 +1,344 @@
+#include "filter/filterrules.h"
+
+#include "common/programsettings.h"
+#include "profiles/userprofile.h"
+
+#include <array>
+#include <vector>
+
+namespace zoobrix {
+
+namespace {
+
+// The media kinds the media player fetches itself, also over ftp.
+constexpr std::array<std::string_view, 6> playerExtensions = {".wmv",  ".mov", ".asf",
+                                                              ".mpeg", ".mpg", ".avi"};
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::string toLowerAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+bool endsWith(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+bool moreSpecific(const UrlIndex::Match& a, const UrlIndex::Match& b)
+{
+    if (a.hostLength != b.hostLength) {
+        return a.hostLength > b.hostLength;
+    }
+    if (a.pathLength != b.pathLength) {
+        return a.pathLength > b.pathLength;
+    }
+    return a.hasQuery && !b.hasQuery;
+}
+
+// Whether a whitelist entry is at least as specific as a listed entry: as long a host, as long a path,
+// and a query where the listed entry has one.
+bool outweighs(const UrlIndex::Match& white, const UrlIndex::Match& listed)
+{
+    return white.hostLength >= listed.hostLength && white.pathLength >= listed.pathLength &&
+           (white.hasQuery || !listed.hasQuery);
+}
+
+FilterDecision decision(FilterRule rule, bool blocked, FilterReason reason, std::string entry = {})
+{
+    FilterDecision d;
+    d.rule = rule;
+    d.blocked = blocked;
+    d.reason = reason;
+    d.entry = std::move(entry);
+    return d;
+}
+
+} // namespace
+
+FilterRules::FilterRules(const UserProfile& profile, const ProgramSettings& settings, const UrlLists& lists,
+                         const std::filesystem::path& dataFolder)
+    : m_profile(profile), m_settings(settings), m_lists(lists), m_dataFolder(dataFolder)
+{}
+
+const std::string& FilterRules::cachedHost(HostCache& cache, const std::string& source, bool webOnly) const
+{
+    if (!cache.parsed || cache.source != source) {
+        cache.source = source;
+        cache.host.clear();
+        cache.parsed = true;
+        const auto url = parseEntryUrl(source);
+        if (url && (!webOnly || url->scheme == "http" || url->scheme == "https")) {
+            if (const auto key = addressKey(*url)) {
+                cache.host = key->host;
+            }
+        }
+    }
+    return cache.host;
+}
+
+std::optional<std::string> FilterRules::exceptionHost(const UrlKey& key) const
+{
+    for (auto [cache, source] : {std::pair{&m_maker, &m_settings.makerSiteHost()},
+                                 std::pair{&m_product, &m_settings.productSiteHost()}}) {
+        const std::string& host = cachedHost(*cache, *source, false);
+        if (hostMatches(host, key.host, key.hostKind)) {
+            return host;
+        }
+    }
+    return std::nullopt;
+}
+
+bool FilterRules::isLocalPage(const ParsedUrl& url) const
+{
+    if (url.hostKind != HostKind::none || m_dataFolder.empty() || url.query || url.fragment) {
+        return false;
+    }
+    std::string path;
+    for (std::size_t i = 0; i < url.path.size(); ++i) {
+        if (url.path[i] == '%' && i + 2 < url.path.size() && hexValue(url.path[i + 1]) >= 0 &&
+            hexValue(url.path[i + 2]) >= 0) {
+            const auto byte = static_cast<char>(hexValue(url.path[i + 1]) * 16 + hexValue(url.path[i + 2]));
+            if (byte == '/' || byte == '\0') {
+                return false;
+            }
+            path += byte;
+            i += 2;
+        } else {
+            path += url.path[i];
+        }
+    }
+    return path == (m_dataFolder / "zoobrix.htm").lexically_normal().string();
+}
+
+const FilterRules::Classified& FilterRules::classify(std::string_view address) const
+{
+    if (!m_last.valid || m_last.address != address || m_last.dataFolder != m_dataFolder.native()) {
+        m_last.valid = false;
+        m_last.classified = classifyAnew(address);
+        m_last.address.assign(address);
+        m_last.dataFolder = m_dataFolder.native();
+        m_last.valid = true;
+    }
+    return m_last.classified;
+}
+
+FilterRules::Classified FilterRules::classifyAnew(std::string_view address) const
+{
+    Classified c;
+    auto url = parseUrl(address);
+    if (!url) {
+        return c;
+    }
+    const std::string scheme = url->scheme;
+    if (scheme == "http" || scheme == "https") {
+        if (auto key = addressKey(std::move(*url))) {
+            c.kind = Kind::site;
+            c.key = std::move(*key);
+        }
+        return c;
+    }
+    c.kind = Kind::notAllowed;
+    c.detail = scheme + ":";
+    if (scheme == "javascript") {
+        c.kind = Kind::exceptionAddress;
+        c.detail = "javascript:";
+    } else if (scheme == "about") {
+        if (url->path == "blank" && !url->query && !url->fragment) {
+            c.kind = Kind::exceptionAddress;
+            c.detail = "about:blank";
+        } else if (url->path == "srcdoc") {
+            c.kind = Kind::frameContent;
+            c.detail = "about:srcdoc";
+        }
+    } else if (scheme == "data") {
+        c.kind = Kind::frameContent;
+    } else if (scheme == "blob") {
+        auto inner = parseUrl(url->path);
+        if (inner && (inner->scheme == "http" || inner->scheme == "https")) {
+            if (auto key = addressKey(std::move(*inner))) {
+                c.kind = Kind::site;
+                c.key = std::move(*key);
+                c.key.path.clear();
+                c.key.query.reset();
+                c.key.fragment.reset();
+            }
+        }
+    } else if (scheme == "file") {
+        if (isLocalPage(*url)) {
+            c.kind = Kind::exceptionAddress;
+            c.detail = "the local page";
+        }
+    } else if (scheme == "ftp") {
+        const std::string lower = toLowerAscii(url->toString());
+        for (const std::string_view extension : playerExtensions) {
+            if (endsWith(lower, extension)) {
+                if (auto key = addressKey(std::move(*url))) {
+                    c.kind = Kind::site;
+                    c.key = std::move(*key);
+                }
+                break;
+            }
+        }
+    }
+    return c;
+}
+
+FilterDecision FilterRules::whitelistDecision(std::string_view address, const FrameContext& frame) const
+{
+    return whitelistRule(address, frame, true);
+}
+
+FilterDecision FilterRules::whitelistRule(std::string_view address, const FrameContext& frame,
+                                          bool withText) const
+{
+    constexpr FilterRule rule = FilterRule::whitelist;
+    if (!m_profile.Kindvriendelijk) {
+        return decision(rule, false, FilterReason::ruleOff);
+    }
+    const Classified& c = classify(address);
+    switch (c.kind) {
+    case Kind::unparseable:
+        return decision(rule, true, FilterReason::unparseable);
+    case Kind::notAllowed:
+        return decision(rule, true, FilterReason::schemeNotAllowed, c.detail);
+    case Kind::exceptionAddress:
+        return decision(rule, false, FilterReason::exceptionAddress, c.detail);
+    case Kind::frameContent: {
+        std::string detail = c.detail; // c changes with the page's classification
+        if (frame.inFrame && !whitelistRule(frame.pageAddress, {}, false).blocked) {
+            return decision(rule, false, FilterReason::frameOfAllowedPage, std::move(detail));
+        }
+        return decision(rule, true, FilterReason::notInAllowedFrame, std::move(detail));
+    }
+    case Kind::site:
+        break;
+    }
+    const UrlKey& key = c.key;
+    const std::string& shortener = cachedHost(m_shortener, m_settings.shortenerHost(), false);
+    if (hostMatches(shortener, key.host, key.hostKind)) {
+        return decision(rule, true, FilterReason::shortener, shortener);
+    }
+    if (auto host = exceptionHost(key)) {
+        return decision(rule, false, FilterReason::exceptionHost, std::move(*host));
+    }
+    std::vector<UrlIndex::Match> matches;
+    m_lists.index(UrlListKind::whitelist).findMatches(key, matches);
+    if (!matches.empty()) {
+        const UrlIndex::Match* best = &matches.front();
+        for (const UrlIndex::Match& m : matches) {
+            if (moreSpecific(m, *best)) {
+                best = &m;
+            }
+        }
+        return decision(rule, false, FilterReason::listEntry,
+                        withText ? m_lists.whitelist()[best->entry] : "");
+    }
+    const std::string& home = cachedHost(m_home, m_profile.StartURL, true);
+    if (hostMatches(home, key.host, key.hostKind)) {
+        return decision(rule, false, FilterReason::homeHost, home);
+    }
+    return decision(rule, true, FilterReason::notListed);
+}
+
+FilterDecision FilterRules::listRule(FilterRule rule, UrlListKind kind, std::string_view address,
+                                     const FrameContext& frame, bool withText) const
+{
+    if (!m_profile.Kindonvriendelijk) {
+        return decision(rule, false, FilterReason::ruleOff);
+    }
+    const Classified& c = classify(address);
+    switch (c.kind) {
+    case Kind::unparseable:
+        return decision(rule, true, FilterReason::unparseable);
+    case Kind::notAllowed:
+        return decision(rule, true, FilterReason::schemeNotAllowed, c.detail);
+    case Kind::exceptionAddress:
+        return decision(rule, false, FilterReason::exceptionAddress, c.detail);
+    case Kind::frameContent: {
+        std::string detail = c.detail; // c changes with the page's classification
+        if (frame.inFrame && !listRule(rule, kind, frame.pageAddress, {}, false).blocked) {
+            return decision(rule, false, FilterReason::frameOfAllowedPage, std::move(detail));
+        }
+        return decision(rule, true, FilterReason::notInAllowedFrame, std::move(detail));
+    }
+    case Kind::site:
+        break;
+    }
+    const UrlKey& key = c.key;
+    if (auto host = exceptionHost(key)) {
+        return decision(rule, false, FilterReason::exceptionHost, std::move(*host));
+    }
+    std::vector<UrlIndex::Match> listed;
+    m_lists.index(kind).findMatches(key, listed);
+    if (listed.empty()) {
+        return decision(rule, false, FilterReason::notListed);
+    }
+    std::vector<UrlIndex::Match> allowed;
+    m_lists.index(UrlListKind::whitelist).findMatches(key, allowed);
+    const UrlIndex::Match* outweighing = nullptr;
+    for (const UrlIndex::Match& l : listed) {
+        const UrlIndex::Match* found = nullptr;
+        for (const UrlIndex::Match& w : allowed) {
+            if (outweighs(w, l)) {
+                found = &w;
+                break;
+            }
+        }
+        if (!found) {
+            return decision(rule, true, FilterReason::listEntry, withText ? m_lists.list(kind)[l.entry] : "");
+        }
+        outweighing = outweighing ? outweighing : found;
+    }
+    FilterDecision d = decision(rule, false, FilterReason::allowedByWhitelist);
+    if (withText) {
+        d.entry = m_lists.list(kind)[listed.front().entry];
+        d.whitelistEntry = m_lists.whitelist()[outweighing->entry];
+    }
+    return d;
+}
+
+FilterDecision FilterRules::blacklistDecision(std::string_view address, const FrameContext& frame) const
+{
+    return listRule(FilterRule::blacklist, UrlListKind::blacklist, address, frame, true);
+}
+
+FilterDecision FilterRules::popupListDecision(std::string_view address, const FrameContext& frame) const
+{
+    return listRule(FilterRule::popupList, UrlListKind::popupList, address, frame, true);
+}
+
+FilterDecision FilterRules::decide(std::string_view address, const FrameContext& frame) const
+{
+    FilterDecision white = whitelistDecision(address, frame);
+    if (white.blocked) {
+        return white;
+    }
+    FilterDecision black = blacklistDecision(address, frame);
+    if (black.blocked || black.reason == FilterReason::allowedByWhitelist ||
+        white.reason == FilterReason::ruleOff) {
+        return black;
+    }
+    return white;
+}
+
+} // namespace zoobrix

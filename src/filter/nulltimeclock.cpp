@@ -1,0 +1,10 @@
+#include "filter/nulltimeclock.h"
+
+namespace zoobrix {
+
+bool NullTimeClock::timeIsUp() const
+{
+    return false;
+}
+
+} // namespace zoobrix

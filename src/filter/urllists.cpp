@@ -1,0 +1,323 @@
+#include "filter/urllists.h"
+
+#include "common/filenames.h"
+#include "common/textfile.h"
+#include "common/windows1252.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace zoobrix {
+
+namespace {
+
+constexpr std::array<std::string_view, UrlLists::listCount> extensions = {".zvu", ".zou", ".zpu"};
+
+bool lessNoCase(const std::string& a, const std::string& b)
+{
+    return compareNoCase(a, b) < 0;
+}
+
+// Whether an entry reads back from its file as it is: no line break or NUL inside, and every character
+// held by Windows-1252.
+bool storesExactly(const std::string& entry)
+{
+    if (entry.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+        return false;
+    }
+    bool lossy = false;
+    utf8ToWindows1252(entry, &lossy);
+    return !lossy;
+}
+
+// Reads the lines of a list file into lines by the rules of readTextLines (CR, LF or CR LF end a line, a
+// NUL ends the text, a trailing line end adds no empty line, Windows-1252 to UTF-8). List files can hold a
+// million lines, so the file is read in blocks and the strings already in lines are used again.
+bool readListFile(const std::filesystem::path& path, std::vector<std::string>& lines)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    std::size_t count = 0;
+    const auto emit = [&](std::string_view line, bool ascii) {
+        if (count == lines.size()) {
+            lines.emplace_back();
+        }
+        if (ascii) {
+            lines[count].assign(line);
+        } else {
+            lines[count] = windows1252ToUtf8(line);
+        }
+        ++count;
+    };
+    std::string block(std::size_t{1} << 20, '\0');
+    std::string pending; // the start of a line that goes on in the next block
+    bool pendingAscii = true;
+    bool afterCr = false;
+    bool ended = false;
+    bool ok = true;
+    while (!ended) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ok = false;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        const std::string_view chunk(block.data(), static_cast<std::size_t>(got));
+        std::size_t i = 0;
+        if (afterCr && chunk.front() == '\n') {
+            i = 1;
+        }
+        afterCr = false;
+        while (i < chunk.size()) {
+            std::size_t j = i;
+            bool ascii = true;
+            while (j < chunk.size() && chunk[j] != '\r' && chunk[j] != '\n' && chunk[j] != '\0') {
+                ascii = ascii && static_cast<unsigned char>(chunk[j]) < 0x80;
+                ++j;
+            }
+            const std::string_view segment = chunk.substr(i, j - i);
+            if (j == chunk.size()) {
+                pending += segment;
+                pendingAscii = pendingAscii && ascii;
+                break;
+            }
+            if (chunk[j] == '\0') {
+                pending += segment;
+                if (!pending.empty()) {
+                    emit(pending, pendingAscii && ascii);
+                }
+                pending.clear();
+                ended = true;
+                break;
+            }
+            if (pending.empty()) {
+                emit(segment, ascii);
+            } else {
+                pending += segment;
+                emit(pending, pendingAscii && ascii);
+                pending.clear();
+                pendingAscii = true;
+            }
+            i = j + 1;
+            if (chunk[j] == '\r') {
+                if (i < chunk.size() && chunk[i] == '\n') {
+                    ++i;
+                } else if (i == chunk.size()) {
+                    afterCr = true;
+                }
+            }
+        }
+    }
+    ::close(fd);
+    if (ok && !ended && !pending.empty()) {
+        emit(pending, pendingAscii);
+    }
+    lines.resize(ok ? count : 0);
+    return ok;
+}
+
+} // namespace
+
+UrlLists::UrlLists(const std::filesystem::path& themesFolder, const std::string& activeTheme)
+    : m_themesFolder(themesFolder), m_activeTheme(activeTheme)
+{}
+
+std::string UrlLists::fileName(std::string_view theme, UrlListKind kind)
+{
+    std::string name(theme);
+    name += extensions[static_cast<std::size_t>(kind)];
+    return name;
+}
+
+bool UrlLists::followChange(ListState& s)
+{
+    // Each change costs the index a pass over a large list; many changes in a row without a lookup
+    // between them (a merge, a script) are cheaper as one rebuild at the next lookup.
+    constexpr std::size_t changesInARow = 32;
+    constexpr std::size_t smallList = 4096;
+    if (!s.indexValid) {
+        return false;
+    }
+    if (++s.editsSinceLookup > changesInARow && s.entries.size() > smallList) {
+        s.indexValid = false;
+        return false;
+    }
+    return true;
+}
+
+std::size_t UrlLists::add(UrlListKind kind, std::string entry)
+{
+    ListState& s = state(kind);
+    const auto at = std::upper_bound(s.entries.begin(), s.entries.end(), entry, lessNoCase);
+    const auto position = static_cast<std::size_t>(at - s.entries.begin());
+    s.storable = s.storable && storesExactly(entry);
+    s.entries.insert(at, std::move(entry));
+    if (followChange(s)) {
+        s.index.insert(position, s.entries[position]);
+    }
+    s.changed = true;
+    return position;
+}
+
+void UrlLists::replaceAt(UrlListKind kind, std::size_t index, std::string entry)
+{
+    ListState& s = state(kind);
+    if (index >= s.entries.size()) {
+        return;
+    }
+    s.storable = s.storable && storesExactly(entry);
+    std::string old = std::exchange(s.entries[index], std::move(entry));
+    if (s.sorted) {
+        s.sorted =
+            (index == 0 || compareNoCase(s.entries[index - 1], s.entries[index]) <= 0) &&
+            (index + 1 == s.entries.size() || compareNoCase(s.entries[index], s.entries[index + 1]) <= 0);
+    }
+    if (followChange(s)) {
+        s.index.replace(index, old, s.entries[index]);
+    }
+    s.changed = true;
+}
+
+void UrlLists::removeAt(UrlListKind kind, std::size_t index)
+{
+    ListState& s = state(kind);
+    if (index >= s.entries.size()) {
+        return;
+    }
+    std::string old = std::move(s.entries[index]);
+    s.entries.erase(s.entries.begin() + static_cast<std::ptrdiff_t>(index));
+    if (followChange(s)) {
+        s.index.erase(index, old);
+    }
+    s.changed = true;
+}
+
+void UrlLists::tidyWhitelist()
+{
+    ListState& s = state(UrlListKind::whitelist);
+    bool removed = false;
+    for (std::size_t i = s.entries.size(); i-- > 1;) {
+        if (containsNoCase(s.entries[i], s.entries[i - 1])) {
+            s.entries.erase(s.entries.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    }
+    if (removed) {
+        s.changed = true;
+        s.indexValid = false;
+    }
+}
+
+const UrlIndex& UrlLists::index(UrlListKind kind) const
+{
+    const ListState& s = state(kind);
+    if (!s.indexValid) {
+        s.index.build(s.entries);
+        s.indexValid = true;
+    }
+    s.editsSinceLookup = 0;
+    return s.index;
+}
+
+std::filesystem::path UrlLists::listPath(const std::string& name, UrlListKind kind, FileStamp& stamp)
+{
+    // The exact spelling wins when it exists, as it does in resolveNoCase; only a missing one needs the
+    // folder listed, and only when the folder changed since it was last listed.
+    std::filesystem::path exact = m_themesFolder / name;
+    stamp = FileStamp::of(exact);
+    if (stamp.exists) {
+        return exact;
+    }
+    const auto k = static_cast<std::size_t>(kind);
+    const FileStamp folderStamp = FileStamp::of(m_themesFolder);
+    if (m_resolvedFolder != m_themesFolder || m_resolvedTheme != m_activeTheme ||
+        m_resolvedFolderStamp != folderStamp || m_resolvedPaths[k].empty()) {
+        if (m_resolvedFolder != m_themesFolder || m_resolvedTheme != m_activeTheme ||
+            m_resolvedFolderStamp != folderStamp) {
+            m_resolvedPaths = {};
+            m_resolvedFolder = m_themesFolder;
+            m_resolvedTheme = m_activeTheme;
+            m_resolvedFolderStamp = folderStamp;
+        }
+        m_resolvedPaths[k] = resolveNoCase(m_themesFolder, name);
+    }
+    stamp = FileStamp::of(m_resolvedPaths[k]);
+    return m_resolvedPaths[k];
+}
+
+bool UrlLists::reloadUrlLists()
+{
+    bool ok = true;
+    for (std::size_t k = 0; k < listCount; ++k) {
+        const auto kind = static_cast<UrlListKind>(k);
+        ListState& s = m_lists[k];
+        const std::string name = fileName(m_activeTheme, kind);
+        if (!isValidFileName(name)) {
+            s = ListState{};
+            ok = false;
+            continue;
+        }
+        FileStamp stamp;
+        std::filesystem::path path = listPath(name, kind, stamp);
+        if (!s.changed && s.stampValid && s.file == path && s.stamp == stamp) {
+            continue;
+        }
+        // The list is read into the strings it holds, so a list loaded anew needs little new memory.
+        bool read = true;
+        if (stamp.exists) {
+            read = readListFile(path, s.entries);
+            ++m_filesRead;
+        } else {
+            s.entries.clear();
+        }
+        if (!std::is_sorted(s.entries.begin(), s.entries.end(), lessNoCase)) {
+            std::stable_sort(s.entries.begin(), s.entries.end(), lessNoCase);
+        }
+        s.index.build(s.entries);
+        s.indexValid = true;
+        s.editsSinceLookup = 0;
+        s.changed = false;
+        s.sorted = true;
+        s.storable = true;
+        s.file = std::move(path);
+        s.stamp = stamp;
+        s.stampValid = read;
+        ok = ok && read;
+    }
+    return ok;
+}
+
+bool UrlLists::saveUrlLists()
+{
+    for (std::size_t k = 0; k < listCount; ++k) {
+        const auto kind = static_cast<UrlListKind>(k);
+        ListState& s = m_lists[k];
+        const std::string name = fileName(m_activeTheme, kind);
+        if (!isValidFileName(name)) {
+            return false;
+        }
+        std::filesystem::path path = resolveNoCase(m_themesFolder, name);
+        if (!writeTextLines(path, s.entries)) {
+            return false;
+        }
+        // The next load may keep memory as it is only when the file reads back as memory holds it: sorted,
+        // and every entry stored unchanged.
+        s.stamp = FileStamp::of(path);
+        s.stampValid = s.stamp.exists && s.sorted && s.storable;
+        s.file = std::move(path);
+        s.changed = false;
+    }
+    return true;
+}
+
+} // namespace zoobrix

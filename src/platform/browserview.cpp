@@ -1,0 +1,652 @@
+#include "platform/browserview.h"
+
+#include "platform/proxyenvironment.h"
+#include "platform/webextension/extensionprotocol.h"
+
+#include <deque>
+#include <gtkmm/widget.h>
+#include <system_error>
+#include <vector>
+#include <webkit/webkit.h>
+
+namespace zoobrix {
+
+namespace {
+
+constexpr double printMarginMm = 19.05;
+constexpr std::size_t maxPendingNavigations = 8;
+
+// Schools often browse through a proxy named in the environment. When http_proxy or https_proxy is set,
+// the session uses exactly those proxies (with no_proxy's exceptions); otherwise it keeps the default,
+// which follows the desktop's proxy settings.
+void applyEnvironmentProxy(WebKitNetworkSession* session)
+{
+    const ProxyEnvironment proxies = ProxyEnvironment::read([](const char* name) { return g_getenv(name); });
+    if (!proxies.namesProxy()) {
+        return;
+    }
+    if (proxies.noProxyForAll) {
+        webkit_network_session_set_proxy_settings(session, WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
+        return;
+    }
+    std::vector<const char*> ignore;
+    ignore.reserve(proxies.ignoreHosts.size() + 1);
+    for (const std::string& host : proxies.ignoreHosts) {
+        ignore.push_back(host.c_str());
+    }
+    ignore.push_back(nullptr);
+    // No default proxy: addresses of other schemes are reached directly.
+    WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(nullptr, ignore.data());
+    if (!proxies.httpProxy.empty()) {
+        webkit_network_proxy_settings_add_proxy_for_scheme(settings, "http", proxies.httpProxy.c_str());
+    }
+    if (!proxies.httpsProxy.empty()) {
+        webkit_network_proxy_settings_add_proxy_for_scheme(settings, "https", proxies.httpsProxy.c_str());
+    }
+    webkit_network_session_set_proxy_settings(session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+    webkit_network_proxy_settings_free(settings);
+}
+
+// Handlers of our signals run inside the engine's C callbacks, which no exception may cross.
+template <typename Emit> void guarded(Emit&& emit)
+{
+    try {
+        emit();
+    } catch (...) {
+    }
+}
+
+std::string text(const char* value)
+{
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+// The engine opens a connection (with its TLS handshake) to the host of a link as soon as the link is
+// clicked, before the navigation is judged, and to every host a page names for preconnection, also in an
+// early-hints answer: a blocked site would be contacted although nothing of it is loaded.
+void switchOffPreconnection(WebKitSettings* settings)
+{
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        const std::string name = text(webkit_feature_get_identifier(feature));
+        if (name == "LinkPreconnect" || name == "LinkPreconnectEarlyHints") {
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        }
+    }
+    webkit_feature_list_unref(features);
+}
+
+} // namespace
+
+class BrowserView::Private
+{
+public:
+    explicit Private(const Options& options);
+    ~Private();
+    Private(const Private&) = delete;
+    Private& operator=(const Private&) = delete;
+
+    std::string viewAddress() const { return text(webkit_web_view_get_uri(m_view)); }
+    void expectNavigation(WebKitNavigationType type, std::string address);
+    bool takeExpectedNavigation(WebKitNavigationType type, const std::string& address);
+    void decideNavigation(WebKitPolicyDecision* decision);
+    void reportLoadFailed(const std::string& address, bool cancelledByUs);
+
+    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* address, GError* error,
+                                 gpointer self);
+    static gboolean onLoadFailedWithTlsErrors(WebKitWebView*, const char* address, GTlsCertificate*,
+                                              GTlsCertificateFlags, gpointer self);
+    static void onProgress(WebKitWebView*, GParamSpec*, gpointer self);
+    static void onMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self);
+    static void onHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self);
+    static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                       gpointer self);
+    static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer);
+    static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer);
+    static gboolean onQueryPermissionState(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer);
+    static gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer);
+    static gboolean onFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer);
+    static gboolean onColorChooser(WebKitWebView*, WebKitColorChooserRequest* request, gpointer);
+    static gboolean onNotification(WebKitWebView*, WebKitNotification* notification, gpointer);
+    static gboolean refuse(WebKitWebView*, gpointer) { return TRUE; }
+    static gboolean refuseWith(WebKitWebView*, gpointer, gpointer) { return TRUE; }
+    static gboolean refuseContextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer)
+    {
+        return TRUE;
+    }
+    static GtkWidget* refuseNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+    static void onDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer);
+
+    struct ExpectedNavigation
+    {
+        WebKitNavigationType type;
+        std::string address;
+    };
+
+    Options m_options;
+    WebKitWebContext* m_context = nullptr;
+    WebKitNetworkSession* m_session = nullptr;
+    WebKitUserContentManager* m_content = nullptr;
+    WebKitUserStyleSheet* m_hideScrollBars = nullptr;
+    WebKitWebView* m_view = nullptr; // our reference
+    Gtk::Widget* m_widget = nullptr; // its wrapper, which lives as long as the view
+
+    std::deque<ExpectedNavigation> m_expected; // navigations we asked the engine for, oldest first
+    bool m_mainProvisional = false;            // the page's load started and has not committed yet
+    bool m_mainFailed = false;                 // the page's current load failed (reported once)
+    std::string m_loadStartAddress;
+    std::string m_committedAddress; // the page now shown (holds the frames that load)
+    std::string m_statusText;
+    bool m_silent = true;
+
+    sigc::signal<bool(const NavigationRequest&)> m_navigation;
+    sigc::signal<void()> m_loadStarted;
+    sigc::signal<void()> m_loadFinished;
+    sigc::signal<void(const std::string&, bool)> m_loadFailed;
+    sigc::signal<void(double)> m_progress;
+    sigc::signal<void(const std::string&)> m_statusTextChanged;
+    sigc::signal<void()> m_historyChanged;
+};
+
+BrowserView::Private::Private(const Options& options) : m_options(options)
+{
+    if (!m_options.sandbox) {
+        // The engine reads this switch when it starts its first web process.
+        g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", TRUE);
+    }
+
+    m_context = webkit_web_context_new();
+    // The sandbox gives each web process a private /tmp and hides most of the file system: the folder of
+    // the snapshot must be shared (read-only) before the first web process starts.
+    if (!m_options.blacklistSnapshot.empty()) {
+        const std::filesystem::path folder = m_options.blacklistSnapshot.parent_path();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (!folder.empty() && std::filesystem::is_directory(folder, ec)) {
+            webkit_web_context_add_path_to_sandbox(m_context, folder.c_str(), TRUE);
+        }
+    }
+    if (!m_options.extensionFolder.empty()) {
+        webkit_web_context_set_web_process_extensions_directory(m_context, m_options.extensionFolder.c_str());
+    }
+    const std::string& snapshot = m_options.blacklistSnapshot.native();
+    webkit_web_context_set_web_process_extensions_initialization_user_data(
+        m_context, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, snapshot.data(), snapshot.size(), 1));
+
+    if (m_options.websiteDataFolder.empty()) {
+        m_session = webkit_network_session_new_ephemeral();
+    } else {
+        const std::string cache =
+            m_options.websiteCacheFolder.empty() ? std::string() : m_options.websiteCacheFolder.native();
+        m_session = webkit_network_session_new(m_options.websiteDataFolder.c_str(),
+                                               cache.empty() ? nullptr : cache.c_str());
+        const std::filesystem::path cookies = m_options.websiteDataFolder / "cookies.sqlite";
+        webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(m_session),
+                                                     cookies.c_str(),
+                                                     WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
+    applyEnvironmentProxy(m_session);
+    g_signal_connect(m_session, "download-started", G_CALLBACK(&Private::onDownloadStarted), this);
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_enable_fullscreen(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_allow_modal_dialogs(settings, FALSE);
+    webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+    webkit_settings_set_enable_media_stream(settings, FALSE);
+    webkit_settings_set_enable_webrtc(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    webkit_settings_set_allow_top_navigation_to_data_urls(settings, FALSE);
+    switchOffPreconnection(settings);
+
+    m_content = webkit_user_content_manager_new();
+
+    auto* view = static_cast<GtkWidget*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context,
+                                                      "network-session", m_session, "settings", settings,
+                                                      "user-content-manager", m_content, nullptr));
+    g_object_unref(settings);
+    m_view = WEBKIT_WEB_VIEW(g_object_ref_sink(view));
+    // The wrapper of a widget that gtkmm did not make belongs to the widget: it goes when the view goes.
+    m_widget = Glib::wrap(view);
+    m_widget->set_expand(true);
+
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(&Private::onDecidePolicy), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(&Private::onLoadChanged), this);
+    g_signal_connect(m_view, "load-failed", G_CALLBACK(&Private::onLoadFailed), this);
+    g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(&Private::onLoadFailedWithTlsErrors),
+                     this);
+    g_signal_connect(m_view, "notify::estimated-load-progress", G_CALLBACK(&Private::onProgress), this);
+    g_signal_connect(m_view, "mouse-target-changed", G_CALLBACK(&Private::onMouseTarget), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(&Private::onWebProcessTerminated), this);
+    g_signal_connect(webkit_web_view_get_back_forward_list(m_view), "changed",
+                     G_CALLBACK(&Private::onHistoryChanged), this);
+
+    // What a page may not do to a child's screen. Every handler answers without showing anything.
+    g_signal_connect(m_view, "script-dialog", G_CALLBACK(&Private::onScriptDialog), this);
+    g_signal_connect(m_view, "permission-request", G_CALLBACK(&Private::onPermissionRequest), this);
+    g_signal_connect(m_view, "query-permission-state", G_CALLBACK(&Private::onQueryPermissionState), this);
+    g_signal_connect(m_view, "authenticate", G_CALLBACK(&Private::onAuthenticate), this);
+    g_signal_connect(m_view, "run-file-chooser", G_CALLBACK(&Private::onFileChooser), this);
+    g_signal_connect(m_view, "run-color-chooser", G_CALLBACK(&Private::onColorChooser), this);
+    g_signal_connect(m_view, "show-notification", G_CALLBACK(&Private::onNotification), this);
+    g_signal_connect(m_view, "context-menu", G_CALLBACK(&Private::refuseContextMenu), this);
+    g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(&Private::refuse), this);
+    g_signal_connect(m_view, "print", G_CALLBACK(&Private::refuseWith), this);
+    g_signal_connect(m_view, "create", G_CALLBACK(&Private::refuseNewWindow), this);
+    // "close" (window.close()) is not connected: the engine itself closes nothing, only its host does.
+}
+
+BrowserView::Private::~Private()
+{
+    // The view may outlive us inside its parent: nothing of it may call us any more.
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_view), this);
+    g_signal_handlers_disconnect_by_data(m_view, this);
+    g_signal_handlers_disconnect_by_data(m_session, this);
+    webkit_web_view_stop_loading(m_view);
+    // A parent that still holds the view keeps it (harmless now) until the parent goes.
+    g_object_unref(m_view);
+    if (m_hideScrollBars != nullptr) {
+        webkit_user_style_sheet_unref(m_hideScrollBars);
+    }
+    g_object_unref(m_content);
+    g_object_unref(m_session);
+    g_object_unref(m_context);
+}
+
+void BrowserView::Private::expectNavigation(WebKitNavigationType type, std::string address)
+{
+    m_expected.push_back({type, std::move(address)});
+    while (m_expected.size() > maxPendingNavigations) {
+        m_expected.pop_front();
+    }
+}
+
+bool BrowserView::Private::takeExpectedNavigation(WebKitNavigationType type, const std::string& address)
+{
+    for (auto it = m_expected.begin(); it != m_expected.end(); ++it) {
+        if (it->type == type && it->address == address) {
+            // Older requests of ours were replaced by this one.
+            m_expected.erase(m_expected.begin(), it + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The engine does not say whether a navigation is for the page or for a frame in it. What is certain:
+// a navigation we asked for (navigateTo, goBack, goForward) is the page's, and a redirect hop while the
+// page's own load is under way, to the address the engine already shows as the page's, is the page's.
+// Everything else (links, scripts, frames, form submissions) is reported as not known to be the page.
+void BrowserView::Private::decideNavigation(WebKitPolicyDecision* decision)
+{
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    NavigationRequest request;
+    request.url = text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    request.redirect = webkit_navigation_action_is_redirect(action);
+    request.userGesture = webkit_navigation_action_is_user_gesture(action);
+    const bool ours =
+        !request.redirect &&
+        takeExpectedNavigation(webkit_navigation_action_get_navigation_type(action), request.url);
+    request.pageInitiated = !ours;
+    request.mainFrame = ours || (request.redirect && m_mainProvisional && request.url == viewAddress());
+    request.pageAddress = m_committedAddress;
+
+    bool cancel = true;
+    try {
+        cancel = m_navigation.emit(request);
+    } catch (...) {
+        // A handler that failed decided nothing: a child's browser does not open what was not judged.
+        cancel = true;
+    }
+    if (cancel) {
+        webkit_policy_decision_ignore(decision);
+    } else {
+        webkit_policy_decision_use(decision);
+    }
+}
+
+void BrowserView::Private::reportLoadFailed(const std::string& address, bool cancelledByUs)
+{
+    if (m_mainFailed) {
+        return;
+    }
+    m_mainFailed = true;
+    m_mainProvisional = false;
+    guarded([&] { m_loadFailed.emit(address, cancelledByUs); });
+}
+
+gboolean BrowserView::Private::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                              WebKitPolicyDecisionType type, gpointer self)
+{
+    auto* d = static_cast<Private*>(self);
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        d->decideNavigation(decision);
+        return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        // No page opens a window of its own.
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+        // What the view cannot show would become a download: none is started.
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        bool attachment = false;
+        if (SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(
+                webkit_response_policy_decision_get_response(response))) {
+            const char* disposition = soup_message_headers_get_one(headers, "Content-Disposition");
+            attachment = disposition != nullptr && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
+        }
+        if (!attachment && webkit_response_policy_decision_is_mime_type_supported(response)) {
+            webkit_policy_decision_use(decision);
+        } else {
+            webkit_policy_decision_ignore(decision);
+        }
+        return TRUE;
+    }
+    }
+    return FALSE;
+}
+
+void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
+{
+    auto* d = static_cast<Private*>(self);
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        d->m_mainProvisional = true;
+        d->m_mainFailed = false;
+        d->m_loadStartAddress = d->viewAddress();
+        guarded([d] { d->m_loadStarted.emit(); });
+        break;
+    case WEBKIT_LOAD_REDIRECTED:
+        break;
+    case WEBKIT_LOAD_COMMITTED:
+        d->m_mainProvisional = false;
+        d->m_committedAddress = d->viewAddress();
+        // The engine refuses some addresses (ports reserved for other services) by showing an empty page
+        // without reporting an error: that is a failed load all the same.
+        if (d->m_committedAddress == "about:blank" && d->m_loadStartAddress.rfind("about:", 0) != 0) {
+            d->reportLoadFailed(d->m_loadStartAddress, false);
+        }
+        break;
+    case WEBKIT_LOAD_FINISHED:
+        d->m_mainProvisional = false;
+        if (!d->m_mainFailed) {
+            guarded([d] { d->m_loadFinished.emit(); });
+        }
+        break;
+    }
+}
+
+gboolean BrowserView::Private::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* address,
+                                            GError* error, gpointer self)
+{
+    auto* d = static_cast<Private*>(self);
+    if (g_error_matches(error, WEBKIT_MEDIA_ERROR, WEBKIT_MEDIA_ERROR_WILL_HANDLE_LOAD)) {
+        return TRUE; // not a failure: the engine loads the media anew
+    }
+    const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                           g_error_matches(error, WEBKIT_POLICY_ERROR,
+                                           WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    d->reportLoadFailed(text(address), cancelled);
+    return TRUE; // the engine's own error page never shows
+}
+
+gboolean BrowserView::Private::onLoadFailedWithTlsErrors(WebKitWebView*, const char* address,
+                                                         GTlsCertificate*, GTlsCertificateFlags,
+                                                         gpointer self)
+{
+    // No certificate question: the page simply does not load.
+    static_cast<Private*>(self)->reportLoadFailed(text(address), false);
+    return TRUE;
+}
+
+void BrowserView::Private::onProgress(WebKitWebView* view, GParamSpec*, gpointer self)
+{
+    auto* d = static_cast<Private*>(self);
+    const double fraction = webkit_web_view_get_estimated_load_progress(view);
+    guarded([&] { d->m_progress.emit(fraction); });
+}
+
+void BrowserView::Private::onMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self)
+{
+    auto* d = static_cast<Private*>(self);
+    std::string status;
+    if (webkit_hit_test_result_context_is_link(hit)) {
+        status = text(webkit_hit_test_result_get_link_uri(hit));
+    }
+    if (status != d->m_statusText) {
+        d->m_statusText = status;
+        guarded([d] { d->m_statusTextChanged.emit(d->m_statusText); });
+    }
+}
+
+void BrowserView::Private::onHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer,
+                                            gpointer self)
+{
+    auto* d = static_cast<Private*>(self);
+    guarded([d] { d->m_historyChanged.emit(); });
+}
+
+void BrowserView::Private::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                                  gpointer self)
+{
+    auto* d = static_cast<Private*>(self);
+    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        d->m_mainFailed = false;
+        d->reportLoadFailed(d->viewAddress(), false);
+    }
+}
+
+gboolean BrowserView::Private::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer)
+{
+    // Alerts are swallowed, questions answered "no", prompts given no text. Leaving a page is always
+    // allowed: a page cannot keep the child on it with a question.
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+        break;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+        break;
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+        break;
+    }
+    return TRUE;
+}
+
+gboolean BrowserView::Private::onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer)
+{
+    webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+gboolean BrowserView::Private::onQueryPermissionState(WebKitWebView*, WebKitPermissionStateQuery* query,
+                                                      gpointer)
+{
+    webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_DENIED);
+    return TRUE;
+}
+
+gboolean BrowserView::Private::onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer)
+{
+    webkit_authentication_request_cancel(request);
+    return TRUE;
+}
+
+gboolean BrowserView::Private::onFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer)
+{
+    webkit_file_chooser_request_cancel(request);
+    return TRUE;
+}
+
+gboolean BrowserView::Private::onColorChooser(WebKitWebView*, WebKitColorChooserRequest* request, gpointer)
+{
+    webkit_color_chooser_request_cancel(request);
+    return TRUE;
+}
+
+gboolean BrowserView::Private::onNotification(WebKitWebView*, WebKitNotification* notification, gpointer)
+{
+    webkit_notification_close(notification);
+    return TRUE;
+}
+
+void BrowserView::Private::onDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer)
+{
+    webkit_download_cancel(download);
+}
+
+BrowserView::BrowserView(const Options& options) : d(std::make_unique<Private>(options)) {}
+
+BrowserView::~BrowserView() = default;
+
+Gtk::Widget& BrowserView::widget()
+{
+    return *d->m_widget;
+}
+
+void BrowserView::navigateTo(const std::string& address)
+{
+    webkit_web_view_load_uri(d->m_view, address.c_str());
+    // The engine shows the address it is about to load in its own spelling ("http://kids.example" becomes
+    // "http://kids.example/"); that is the address its navigation decision will carry.
+    const char* pending = webkit_web_view_get_uri(d->m_view);
+    d->expectNavigation(WEBKIT_NAVIGATION_TYPE_OTHER, pending != nullptr ? pending : address);
+}
+
+void BrowserView::goBack()
+{
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(d->m_view);
+    if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_back_item(list)) {
+        d->expectNavigation(WEBKIT_NAVIGATION_TYPE_BACK_FORWARD,
+                            text(webkit_back_forward_list_item_get_uri(item)));
+        webkit_web_view_go_back(d->m_view);
+    }
+}
+
+void BrowserView::goForward()
+{
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(d->m_view);
+    if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_forward_item(list)) {
+        d->expectNavigation(WEBKIT_NAVIGATION_TYPE_BACK_FORWARD,
+                            text(webkit_back_forward_list_item_get_uri(item)));
+        webkit_web_view_go_forward(d->m_view);
+    }
+}
+
+void BrowserView::stopLoading()
+{
+    webkit_web_view_stop_loading(d->m_view);
+}
+
+void BrowserView::refreshPage()
+{
+    navigateTo(currentAddress());
+}
+
+void BrowserView::print()
+{
+    GtkPageSetup* setup = gtk_page_setup_new();
+    gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_top_margin(setup, printMarginMm, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(setup, printMarginMm, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(setup, printMarginMm, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(setup, printMarginMm, GTK_UNIT_MM);
+    WebKitPrintOperation* operation = webkit_print_operation_new(d->m_view);
+    webkit_print_operation_set_page_setup(operation, setup);
+    g_object_unref(setup);
+    // Printed without a dialog to the default printer; the operation keeps itself until it ends, and a
+    // failure is not reported (an error in printing is ignored).
+    g_signal_connect(operation, "finished",
+                     G_CALLBACK(+[](WebKitPrintOperation* op, gpointer) { g_object_unref(op); }), nullptr);
+    webkit_print_operation_print(operation);
+}
+
+std::string BrowserView::currentAddress() const
+{
+    return d->viewAddress();
+}
+
+bool BrowserView::canGoBack() const
+{
+    return webkit_web_view_can_go_back(d->m_view);
+}
+
+bool BrowserView::canGoForward() const
+{
+    return webkit_web_view_can_go_forward(d->m_view);
+}
+
+void BrowserView::setScrollBarsHidden(bool hidden)
+{
+    if (hidden && d->m_hideScrollBars == nullptr) {
+        d->m_hideScrollBars = webkit_user_style_sheet_new("html, body { overflow: hidden !important; }",
+                                                          WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+        webkit_user_content_manager_add_style_sheet(d->m_content, d->m_hideScrollBars);
+    } else if (!hidden && d->m_hideScrollBars != nullptr) {
+        webkit_user_content_manager_remove_style_sheet(d->m_content, d->m_hideScrollBars);
+        webkit_user_style_sheet_unref(d->m_hideScrollBars);
+        d->m_hideScrollBars = nullptr;
+    }
+}
+
+void BrowserView::setSilent(bool silent)
+{
+    d->m_silent = silent;
+}
+
+bool BrowserView::silent() const
+{
+    return d->m_silent;
+}
+
+void BrowserView::refreshBlacklist()
+{
+    webkit_web_context_send_message_to_all_extensions(
+        d->m_context, webkit_user_message_new(webextension::snapshotChangedMessage, nullptr));
+}
+
+sigc::signal<bool(const NavigationRequest&)>& BrowserView::signalNavigation()
+{
+    return d->m_navigation;
+}
+
+sigc::signal<void()>& BrowserView::signalLoadStarted()
+{
+    return d->m_loadStarted;
+}
+
+sigc::signal<void()>& BrowserView::signalLoadFinished()
+{
+    return d->m_loadFinished;
+}
+
+sigc::signal<void(const std::string&, bool)>& BrowserView::signalLoadFailed()
+{
+    return d->m_loadFailed;
+}
+
+sigc::signal<void(double)>& BrowserView::signalProgress()
+{
+    return d->m_progress;
+}
+
+sigc::signal<void(const std::string&)>& BrowserView::signalStatusText()
+{
+    return d->m_statusTextChanged;
+}
+
+sigc::signal<void()>& BrowserView::signalHistoryChanged()
+{
+    return d->m_historyChanged;
+}
+
+} // namespace zoobrix

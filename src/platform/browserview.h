@@ -1,0 +1,92 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <sigc++/sigc++.h>
+#include <string>
+
+namespace Gtk {
+class Widget;
+}
+
+namespace zoobrix {
+
+// One navigation the engine is about to make, as the gate needs to see it.
+struct NavigationRequest
+{
+    std::string url; // the address as the engine will load it
+    // The page itself, not a frame inside it. The engine does not tell; true only when certain: a navigation
+    // of navigateTo, goBack or goForward, and a redirect hop of the page's own load. Links, scripts, forms
+    // and frames give false.
+    bool mainFrame = true;
+    bool redirect = false;      // a redirect hop of an earlier navigation
+    bool userGesture = false;   // started by a click or key press in the page
+    bool pageInitiated = false; // started by the page (link, script, form, redirect), not by navigateTo
+    std::string pageAddress;    // the page the navigation starts from (for a frame: the page that holds it)
+};
+
+// The embedded web engine (WebKitGTK), set up for a child: no dialogs of its own, no context menu, no
+// developer tools, no fullscreen takeover, every permission request denied, pages cannot close the window,
+// a navigation error never shows the engine's error page. Sub-resources of blocked sites are refused in
+// the engine's web processes by our extension, which reads the snapshot file named in Options.
+class BrowserView
+{
+public:
+    struct Options
+    {
+        std::filesystem::path websiteDataFolder;  // cookies and site data, kept across runs
+        std::filesystem::path websiteCacheFolder; // the engine's disk cache
+        std::filesystem::path extensionFolder;    // folder holding the web-process extension library
+        std::filesystem::path blacklistSnapshot;  // the file the extension reads (see refreshBlacklist)
+        // The engine's sandbox for its web processes. Switching it off sets the engine's process-wide
+        // switch (an environment variable) for every view made afterwards; only tests running as root may.
+        bool sandbox = true;
+    };
+
+    explicit BrowserView(const Options& options);
+    ~BrowserView();
+    BrowserView(const BrowserView&) = delete;
+    BrowserView& operator=(const BrowserView&) = delete;
+
+    Gtk::Widget& widget();
+
+    void navigateTo(const std::string& address);
+    void goBack();
+    void goForward();
+    void stopLoading();
+    void refreshPage(); // reloads through navigateTo(currentAddress()), so the gate judges it again
+    void print();
+    std::string currentAddress() const;
+    bool canGoBack() const;
+    bool canGoForward() const;
+    // Hides the page's scroll bars (for a pop-up shown in the frame) from now on, for this page and the next.
+    void setScrollBarsHidden(bool hidden);
+    // The engine never shows dialogs of its own for a child, whatever this says: alerts are swallowed,
+    // questions answered "no", prompts, log-ins, certificate questions, file and colour choosers refused.
+    // The flag is kept for whoever asks.
+    void setSilent(bool silent);
+    bool silent() const;
+
+    // Tells the extension in every web process to read the snapshot file again (after it was rewritten
+    // with BlacklistSnapshot::write).
+    void refreshBlacklist();
+
+    // Answer true to cancel. Fired for the page, every frame (nested too) and every redirect hop. A handler
+    // that throws cancels. New windows are refused without asking (for now), and so is every download.
+    sigc::signal<bool(const NavigationRequest&)>& signalNavigation();
+    // The page (main frame) began loading / its document is complete / its load failed. A failed load is
+    // not reported as complete. cancelledByUs: the load was cancelled (refused by signalNavigation, stopped,
+    // replaced by another load), not a network or server failure. The engine's error page never shows.
+    sigc::signal<void()>& signalLoadStarted();
+    sigc::signal<void()>& signalLoadFinished();
+    sigc::signal<void(const std::string& failingAddress, bool cancelledByUs)>& signalLoadFailed();
+    sigc::signal<void(double fraction)>& signalProgress();
+    sigc::signal<void(const std::string& text)>& signalStatusText(); // e.g. the link under the mouse
+    sigc::signal<void()>& signalHistoryChanged();                    // back/forward availability
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace zoobrix

@@ -1,0 +1,70 @@
+#include "profiles/userdirectory.h"
+
+#include "common/filenames.h"
+#include "common/windows1252.h"
+
+namespace zoobrix {
+
+namespace {
+
+constexpr std::string_view userExtension = ".usr";
+
+bool hasUserExtension(std::string_view fileName)
+{
+    if (fileName.size() < userExtension.size())
+        return false;
+    return equalsNoCase(fileName.substr(fileName.size() - userExtension.size()), userExtension);
+}
+
+std::string_view trimBlanks(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::vector<std::string> listUsers(const std::filesystem::path& usersFolder)
+{
+    std::vector<std::string> users;
+    for (std::string& fileName : listFileNames(usersFolder)) {
+        if (!hasUserExtension(fileName))
+            continue;
+        if (const auto at = fileName.find(userExtension); at != std::string::npos)
+            fileName.erase(at, userExtension.size());
+        users.push_back(std::move(fileName));
+    }
+    return users;
+}
+
+std::vector<std::string> visibleUsers(const std::filesystem::path& usersFolder)
+{
+    std::vector<std::string> users = listUsers(usersFolder);
+    std::erase_if(users, [](const std::string& name) { return trimBlanks(name).empty(); });
+    return users;
+}
+
+bool userExists(const std::filesystem::path& usersFolder, std::string_view text)
+{
+    for (const std::string& name : listUsers(usersFolder)) {
+        if (equalsNoCase(trimBlanks(name), text))
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::filesystem::path> profilePath(const std::filesystem::path& usersFolder,
+                                                 std::string_view name)
+{
+    if (!isValidFileName(name))
+        return std::nullopt;
+    std::string fileName(name);
+    fileName += userExtension;
+    return resolveNoCase(usersFolder, fileName);
+}
+
+} // namespace zoobrix

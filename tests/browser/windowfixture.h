@@ -1,0 +1,169 @@
+#pragma once
+
+#include "browser/appcontext.h"
+#include "browser/tform1.h"
+#include "gtkenvironment.h"
+#include "platform/browserview.h"
+#include "platform/soundplayer.h"
+#include "support/tempdir.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zoobrix::test {
+
+// The media player as the window sees it, counting the times playback is stopped.
+class CountingMedia final : public MediaDecision
+{
+public:
+    MediaProbe probeMedia(const std::string&) override { return {}; }
+    MediaOutcome handleMediaAddress(const std::string&, const MediaProbe&) override
+    {
+        return MediaOutcome::none;
+    }
+    void stopMediaPlayback() override { ++stops; }
+
+    int stops = 0;
+};
+
+// The new-user wizard as the window sees it.
+class FakeWizard final : public TForm1::NewUserWizard
+{
+public:
+    void setTitle(const std::string& text) override { title = text; }
+    void showModal() override { ++shown; }
+
+    std::string title;
+    int shown = 0;
+};
+
+// A real main window on the virtual display, with a program folder that holds the sounds, a fresh common
+// data folder and the real web engine. Sounds started are recorded in `sounds`.
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_programFolder = m_root / "program";
+        std::filesystem::create_directories(m_programFolder);
+        for (const char* sound : {"klik.wav", "verboden.wav"}) {
+            std::filesystem::copy_file(std::filesystem::path(ZOOBRIX_DATA_DIR) / sound,
+                                       m_programFolder / sound);
+        }
+        m_startPage = m_root / "common" / "zoobrix2" / "zoobrix.htm";
+        writeBytes(m_startPage, "<html><body><h1>Zoobrix</h1></body></html>");
+
+        m_context = std::make_unique<AppContext>();
+        auto media = std::make_unique<CountingMedia>();
+        m_media = media.get();
+        m_context->media = std::move(media);
+        m_context->profile.StartURL = "file://" + m_startPage.string();
+        beforeCreation(*m_context);
+
+        TForm1::Setup setup;
+        setup.input.commonAppData = (m_root / "common").string();
+        setup.input.programFolder = m_programFolder;
+        setup.extensionFolder = ZOOBRIX_EXTENSION_DIR;
+        setup.snapshotFile = m_root / "snapshot" / "blacklist.snapshot";
+        m_window = TForm1::create(*m_context, setup);
+        m_window->setNewUserWizard(&m_wizard);
+        m_window->sounds().signalStarted().connect(
+            [this](const std::string& name) { sounds.push_back(name); });
+        m_window->browser().signalLoadFinished().connect([this] { ++m_pagesFinished; });
+        m_window->present();
+        ASSERT_TRUE(runUntil([this] { return m_window->is_active() && m_window->get_width() > 0; },
+                             std::chrono::seconds(10)));
+        // The start page, the local page of the data folder, has been opened when the window was first shown.
+        ASSERT_TRUE(waitForPages(1));
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        runFor(std::chrono::milliseconds(20));
+    }
+
+    // Changes the context before the window exists (the start user's profile, say).
+    virtual void beforeCreation(AppContext&) {}
+
+    TForm1& window() { return *m_window; }
+    AppContext& context() { return *m_context; }
+    ProgramState& state() { return m_context->state; }
+    const std::filesystem::path& dataFolder() const { return m_context->folders.dataFolder; }
+
+    bool shown(const char* control) { return m_window->control(control).get_visible(); }
+    std::string text(const char* label) { return m_window->control<Gtk::Label>(label).get_text(); }
+    std::string entryText(const char* entry) { return m_window->control<Gtk::Entry>(entry).get_text(); }
+    void setEntry(const char* entry, const std::string& value)
+    {
+        m_window->control<Gtk::Entry>(entry).set_text(value);
+    }
+    // Clicks a button as the user does (the button must be sensitive) and waits until its click is over.
+    void click(const char* button)
+    {
+        auto& widget = m_window->control<Gtk::Button>(button);
+        ASSERT_TRUE(widget.is_sensitive()) << button;
+        bool clicked = false;
+        auto connection = widget.signal_clicked().connect([&] { clicked = true; }, false);
+        ASSERT_TRUE(widget.activate()) << button;
+        const bool done = runUntil([&] { return clicked; }, std::chrono::seconds(5));
+        connection.disconnect();
+        ASSERT_TRUE(done) << button;
+    }
+
+    // The box a control takes up as it is seen (its border box, padding and frame included), in the
+    // coordinates of another control.
+    struct Box
+    {
+        int x = -1;
+        int y = -1;
+        int width = -1;
+        int height = -1;
+    };
+    static Box boxOf(Gtk::Widget& widget, Gtk::Widget& relativeTo)
+    {
+        graphene_rect_t bounds;
+        if (!gtk_widget_compute_bounds(widget.gobj(), relativeTo.gobj(), &bounds)) {
+            return {};
+        }
+        return {static_cast<int>(std::lround(graphene_rect_get_x(&bounds))),
+                static_cast<int>(std::lround(graphene_rect_get_y(&bounds))),
+                static_cast<int>(std::lround(graphene_rect_get_width(&bounds))),
+                static_cast<int>(std::lround(graphene_rect_get_height(&bounds)))};
+    }
+
+    // Presses Enter in an address box: the key reaches the box's text field, which passes it on.
+    void pressEnter(const char* entry)
+    {
+        auto& box = m_window->control<Gtk::Entry>(entry);
+        for (Gtk::Widget* child = box.get_first_child(); child != nullptr;
+             child = child->get_next_sibling()) {
+            if (GTK_IS_TEXT(child->gobj())) {
+                g_signal_emit_by_name(child->gobj(), "activate");
+                return;
+            }
+        }
+        FAIL() << entry << " has no text field";
+    }
+
+    // Runs the main loop until the browser has finished loading a page (count pages from now).
+    bool waitForPages(int pages, std::chrono::milliseconds deadline = std::chrono::seconds(20))
+    {
+        return runUntil([&] { return m_pagesFinished >= pages; }, deadline);
+    }
+
+    TempDir m_root;
+    std::filesystem::path m_programFolder;
+    std::filesystem::path m_startPage;
+    std::unique_ptr<AppContext> m_context;
+    CountingMedia* m_media = nullptr;
+    FakeWizard m_wizard;
+    std::unique_ptr<TForm1> m_window;
+    std::vector<std::string> sounds;
+    int m_pagesFinished = 0;
+};
+
+} // namespace zoobrix::test

@@ -1,0 +1,311 @@
+#include "common/textfile.h"
+#include "common/windows1252.h"
+#include "filter/urllists.h"
+#include "support/tempdir.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+#include <tuple>
+
+namespace zoobrix {
+namespace {
+
+using test::readBytes;
+using test::writeBytes;
+using Entries = std::vector<std::string>;
+
+class UrlListsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { std::filesystem::create_directories(themes); }
+
+    std::filesystem::path file(std::string_view name) const { return themes / std::string(name); }
+
+    test::TempDir dir;
+    std::filesystem::path themes = dir / "themas";
+    std::string theme = "Dieren";
+    UrlLists lists{themes, theme};
+};
+
+TEST_F(UrlListsTest, LoadsTheLineFormatSorted)
+{
+    writeBytes(file("Dieren.zvu"), "b\r\na\nC\r  blank  \r\n\r\nlast");
+    writeBytes(file("Dieren.zou"), "http://caf\xE9.example\r\nhttp://bad.example\r\n");
+    writeBytes(file("Dieren.zpu"), "one\r\ntwo\0three\r\n");
+    EXPECT_TRUE(lists.reloadUrlLists());
+    EXPECT_EQ(lists.whitelist(), (Entries{"", "  blank  ", "a", "b", "C", "last"}));
+    EXPECT_EQ(lists.blacklist(), (Entries{"http://bad.example", "http://caf\xC3\xA9.example"}));
+    EXPECT_EQ(lists.popupList(), (Entries{"one", "two"}));
+}
+
+TEST_F(UrlListsTest, ReadsLinesAsTheOtherDataFilesAreRead)
+{
+    for (const std::string& bytes :
+         {std::string(""), std::string("\r\n"), std::string("\n\n\r\r\n"), std::string("a\rb\r\nc\n\nd"),
+          std::string("x\0y\r\nz", 7), std::string("\0"), std::string("\xE9t\xE9\r\n\x80\x81\r"),
+          std::string(" lead\ttab \r\n"),
+          // lines across the blocks the file is read in, and a CR LF split between two blocks
+          std::string((1 << 20) - 1, 'a') + "\r\nb\r\n" + std::string(1 << 20, '\xE9') + "\rc",
+          std::string((1 << 20) - 2, 'a') + "\r\r\n" + std::string(3 << 20, 'd') + "\0e"}) {
+        writeBytes(file("Dieren.zpu"), bytes);
+        ASSERT_TRUE(lists.reloadUrlLists());
+        auto expected = *readTextLines(file("Dieren.zpu"));
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const std::string& a, const std::string& b) { return compareNoCase(a, b) < 0; });
+        EXPECT_EQ(lists.popupList(), expected);
+    }
+}
+
+TEST_F(UrlListsTest, SavesEveryListWithLineEndsInPresentOrder)
+{
+    writeBytes(file("Dieren.zvu"), "b\r\na");
+    ASSERT_TRUE(lists.reloadUrlLists());
+    lists.add(UrlListKind::blacklist, "http://caf\xC3\xA9.example");
+    lists.add(UrlListKind::blacklist, "");
+    lists.replaceAt(UrlListKind::whitelist, 0, "z");
+    ASSERT_TRUE(lists.saveUrlLists());
+    EXPECT_EQ(readBytes(file("Dieren.zvu")), "z\r\nb\r\n");
+    EXPECT_EQ(readBytes(file("Dieren.zou")), "\r\nhttp://caf\xE9.example\r\n");
+    EXPECT_TRUE(std::filesystem::exists(file("Dieren.zpu")));
+    EXPECT_EQ(readBytes(file("Dieren.zpu")), "");
+
+    // A new load sorts the replaced entry into place.
+    ASSERT_TRUE(lists.reloadUrlLists());
+    EXPECT_EQ(lists.whitelist(), (Entries{"b", "z"}));
+}
+
+TEST_F(UrlListsTest, AddsInSortedPlaceIgnoringCase)
+{
+    EXPECT_EQ(lists.add(UrlListKind::popupList, "b"), 0u);
+    EXPECT_EQ(lists.add(UrlListKind::popupList, "A"), 0u);
+    EXPECT_EQ(lists.add(UrlListKind::popupList, "c"), 2u);
+    EXPECT_EQ(lists.add(UrlListKind::popupList, "B"), 2u); // after the equal entry
+    EXPECT_EQ(lists.popupList(), (Entries{"A", "b", "B", "c"}));
+    lists.removeAt(UrlListKind::popupList, 7); // out of range: nothing
+    lists.replaceAt(UrlListKind::popupList, 9, "x");
+    EXPECT_EQ(lists.popupList().size(), 4u);
+}
+
+TEST_F(UrlListsTest, FindsFilesWhateverTheirLetterCase)
+{
+    writeBytes(file("dieren.ZOU"), "http://bad.example\r\n");
+    ASSERT_TRUE(lists.reloadUrlLists());
+    EXPECT_EQ(lists.blacklist(), (Entries{"http://bad.example"}));
+    lists.add(UrlListKind::blacklist, "http://worse.example");
+    ASSERT_TRUE(lists.saveUrlLists());
+    EXPECT_FALSE(std::filesystem::exists(file("Dieren.zou")));
+    EXPECT_EQ(readBytes(file("dieren.ZOU")), "http://bad.example\r\nhttp://worse.example\r\n");
+}
+
+TEST_F(UrlListsTest, MissingFilesGiveEmptyLists)
+{
+    writeBytes(file("Dieren.zou"), "x\r\n");
+    lists.add(UrlListKind::whitelist, "stale");
+    EXPECT_TRUE(lists.reloadUrlLists());
+    EXPECT_TRUE(lists.whitelist().empty());
+    EXPECT_EQ(lists.blacklist(), (Entries{"x"}));
+}
+
+TEST_F(UrlListsTest, EmptyThemeUsesTheExtensionsAlone)
+{
+    theme.clear();
+    writeBytes(file(".zvu"), "kids.example\r\n");
+    ASSERT_TRUE(lists.reloadUrlLists());
+    EXPECT_EQ(lists.whitelist(), (Entries{"kids.example"}));
+    ASSERT_TRUE(lists.saveUrlLists());
+    EXPECT_TRUE(std::filesystem::exists(file(".zpu")));
+}
+
+TEST_F(UrlListsTest, ThemeNamesThatLeaveTheFolderAreRefused)
+{
+    writeBytes(dir / "evil.zvu", "kids.example\r\n");
+    for (const char* name : {"../evil", "a/b", "..\\evil"}) {
+        SCOPED_TRACE(name);
+        theme = name;
+        lists.add(UrlListKind::whitelist, "x");
+        EXPECT_FALSE(lists.reloadUrlLists());
+        EXPECT_TRUE(lists.whitelist().empty());
+        lists.add(UrlListKind::whitelist, "x");
+        EXPECT_FALSE(lists.saveUrlLists());
+    }
+    EXPECT_EQ(readBytes(dir / "evil.zvu"), "kids.example\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "evil.zou"));
+}
+
+TEST_F(UrlListsTest, UnchangedFilesAreNotReadAgain)
+{
+    writeBytes(file("Dieren.zvu"), "a\r\n");
+    writeBytes(file("Dieren.zou"), "b\r\n");
+    ASSERT_TRUE(lists.reloadUrlLists());
+    const std::size_t read = lists.filesRead();
+    EXPECT_EQ(read, 2u); // the missing pop-up list is not read
+    ASSERT_TRUE(lists.reloadUrlLists());
+    EXPECT_EQ(lists.filesRead(), read);
+
+    // After a save, memory is what the files hold.
+    lists.add(UrlListKind::whitelist, "c");
+    ASSERT_TRUE(lists.saveUrlLists());
+    ASSERT_TRUE(lists.reloadUrlLists());
+    EXPECT_EQ(lists.filesRead(), read);
+    EXPECT_EQ(lists.whitelist(), (Entries{"a", "c"}));
+}
+
+TEST_F(UrlListsTest, ChangesAreReadBack)
+{
+    writeBytes(file("Dieren.zvu"), "aaa\r\n");
+    ASSERT_TRUE(lists.reloadUrlLists());
+
+    // Rewritten by another program with a file of the same size.
+    ASSERT_TRUE(writeTextLines(file("Dieren.zvu"), {"bbb"}));
+    ASSERT_TRUE(lists.reloadUrlLists());
+    EXPECT_EQ(lists.whitelist(), (Entries{"bbb"}));
+
+    // Rewritten in place, same size, with the old modification time put back.
+    struct stat before
+    {};
+    ASSERT_EQ(::stat(file("Dieren.zvu").c_str(), &before), 0);
+    {
+        FILE* f = std::fopen(file("Dieren.zvu").c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fputs("ccc", f);
+        std::fclose(f);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file("Dieren.zvu").c_str(), times, 0), 0);
+    ASSERT_TRUE(lists.reloadUrlLists());
+    EXPECT_EQ(lists.whitelist(), (Entries{"ccc"}));
+
+    // Changes in memory that were not saved are replaced by the file.
+    lists.add(UrlListKind::whitelist, "unsaved");
+    ASSERT_TRUE(lists.reloadUrlLists());
+    EXPECT_EQ(lists.whitelist(), (Entries{"ccc"}));
+
+    // A file removed, and one appearing in other letter case.
+    std::filesystem::remove(file("Dieren.zvu"));
+    ASSERT_TRUE(lists.reloadUrlLists());
+    EXPECT_TRUE(lists.whitelist().empty());
+    writeBytes(file("DIEREN.zpu"), "pop\r\n");
+    ASSERT_TRUE(lists.reloadUrlLists());
+    EXPECT_EQ(lists.popupList(), (Entries{"pop"}));
+
+    // Another theme.
+    writeBytes(file("Sport.zvu"), "sport.example\r\n");
+    theme = "Sport";
+    ASSERT_TRUE(lists.reloadUrlLists());
+    EXPECT_EQ(lists.whitelist(), (Entries{"sport.example"}));
+    EXPECT_TRUE(lists.popupList().empty());
+}
+
+TEST_F(UrlListsTest, EntriesTheFileCannotHoldAreReadBack)
+{
+    lists.add(UrlListKind::whitelist, "http://\xE4\xBE\x8B.example"); // not in Windows-1252
+    ASSERT_TRUE(lists.saveUrlLists());
+    ASSERT_TRUE(lists.reloadUrlLists());
+    EXPECT_EQ(lists.whitelist(), (Entries{"http://?.example"}));
+}
+
+TEST_F(UrlListsTest, TidiesNeighboursOnly)
+{
+    const auto tidy = [this](const Entries& entries) {
+        theme = "Tidy";
+        std::filesystem::remove(file("Tidy.zvu"));
+        ASSERT_TRUE(lists.reloadUrlLists());
+        for (const std::string& e : entries) {
+            lists.add(UrlListKind::whitelist, e);
+        }
+        lists.tidyWhitelist();
+    };
+    tidy({"http://a.example", "http://a.example/x", "http://a.example/x/y"});
+    EXPECT_EQ(lists.whitelist(), (Entries{"http://a.example"}));
+    tidy({"http://a.example", "http://a.example.b", "http://a.examplec"});
+    EXPECT_EQ(lists.whitelist(), (Entries{"http://a.example", "http://a.examplec"}));
+    tidy({"http://a.example", "http://A.EXAMPLE/x"});
+    EXPECT_EQ(lists.whitelist(), (Entries{"http://a.example"}));
+    tidy({"", "a"});
+    EXPECT_EQ(lists.whitelist(), (Entries{"", "a"}));
+
+    // The index follows a tidy.
+    EXPECT_EQ(lists.index(UrlListKind::whitelist).memoryBytes() > 0, true);
+    std::vector<UrlIndex::Match> matches;
+    lists.index(UrlListKind::whitelist).findMatches(*entryKey("http://a.example/"), matches);
+    EXPECT_TRUE(matches.empty());
+}
+
+// The index kept in step through every kind of change finds what an index built afresh finds.
+TEST_F(UrlListsTest, IndexStaysInStepWithChanges)
+{
+    const std::vector<std::string> hosts = {"a.example",   "www.a.example", "B.example",
+                                            "c.a.example", "127.0.0.1",     "0x7f.1"};
+    const std::vector<std::string> paths = {"",       "/",       "/x",   "/x/y", "/X/y/z",   "/y", "/x?q=1",
+                                            "/x?q=2", "/x/../y", "/%78", "/x#f", "/x?q=1#f", "/xy"};
+    const std::vector<std::string> schemes = {"", "http://", "https://", "ftp://", "about:", " "};
+    std::mt19937 random(20240611);
+    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    const auto randomEntry = [&] { return pick(schemes) + pick(hosts) + pick(paths); };
+
+    std::vector<std::string> probes;
+    for (const std::string host : {"a.example", "www.a.example", "x.c.a.example", "b.example", "127.0.0.1"}) {
+        for (const std::string path : {"/", "/x", "/x/y", "/x/y/z/w", "/y", "/xy", "/x?q=1", "/x?q=1#f"}) {
+            probes.push_back("http://" + host + path);
+        }
+    }
+    const auto kind = UrlListKind::blacklist;
+    const auto matchesOf = [](const UrlIndex& index, const std::string& address) {
+        std::vector<UrlIndex::Match> found;
+        index.findMatches(*addressKey(*parseUrl(address)), found);
+        std::multiset<std::tuple<std::uint32_t, int, int, bool>> set;
+        for (const auto& m : found) {
+            set.emplace(m.entry, m.hostLength, m.pathLength, m.hasQuery);
+        }
+        return set;
+    };
+    for (int step = 0; step < 600; ++step) {
+        const std::size_t size = lists.blacklist().size();
+        const unsigned op = random() % 10;
+        if (op < 5 || size == 0) {
+            lists.add(kind, randomEntry());
+        } else if (op < 8) {
+            lists.removeAt(kind, random() % size);
+        } else {
+            lists.replaceAt(kind, random() % size, randomEntry());
+        }
+        if (step % 20 != 19) {
+            continue;
+        }
+        UrlIndex fresh;
+        fresh.build(lists.blacklist());
+        for (const std::string& probe : probes) {
+            ASSERT_EQ(matchesOf(lists.index(kind), probe), matchesOf(fresh, probe))
+                << "step " << step << " " << probe;
+        }
+    }
+    EXPECT_GT(lists.blacklist().size(), 40u);
+}
+
+// Many changes in a row to a large list leave the index to be rebuilt at the next lookup.
+TEST_F(UrlListsTest, IndexFollowsManyChangesInARow)
+{
+    const auto found = [this](const std::string& address) {
+        std::vector<UrlIndex::Match> matches;
+        lists.index(UrlListKind::whitelist).findMatches(*addressKey(*parseUrl(address)), matches);
+        return matches.size() == 1 ? lists.whitelist()[matches.front().entry] : std::string("none");
+    };
+    for (int i = 0; i < 5000; ++i) {
+        lists.add(UrlListKind::whitelist, "site" + std::to_string(i) + ".example");
+    }
+    EXPECT_EQ(found("http://site4999.example/"), "site4999.example");
+    for (int i = 0; i < 100; ++i) {
+        lists.removeAt(UrlListKind::whitelist, 0);
+        lists.add(UrlListKind::whitelist, "new" + std::to_string(i) + ".example");
+    }
+    EXPECT_EQ(found("http://site0.example/"), "none");
+    EXPECT_EQ(found("http://new99.example/"), "new99.example");
+    EXPECT_EQ(found("http://site4999.example/"), "site4999.example");
+}
+
+} // namespace
+} // namespace zoobrix

@@ -1,0 +1,717 @@
+// The engine view against a real web engine under a display (Xvfb in the test run), with a small web
+// server on 127.0.0.1 that every host name reaches through http_proxy. What the server logs is the
+// evidence of what the engine fetched.
+
+#include "platform/blacklistsnapshot.h"
+#include "platform/browserview.h"
+#include "support/tempdir.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <gtkmm/init.h>
+#include <gtkmm/window.h>
+#include <netinet/in.h>
+#include <optional>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <webkit/webkit.h>
+
+extern char** environ;
+
+namespace zoobrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every page the tests load. Hosts: kids.example is an allowed site, bad.example and (later) worse.example
+// are in the blacklist of the snapshot.
+constexpr const char* siteMap = R"json({
+ "http://kids.example/": {"body": "<p>home</p>"},
+ "http://kids.example/refused": {"body": "<p>never</p>"},
+ "http://kids.example/after-refused": {"body": "<p>after</p>"},
+ "http://kids.example/with-bad": {"body": "<html><head><link rel=stylesheet href='http://bad.example/style.css'><script src='http://bad.example/script.js'></script><style>body{background:url(http://bad.example/bg.png)}</style></head><body><img src='http://bad.example/pic.png'><img src='http://kids.example/ok.png'><iframe src='http://bad.example/frame'></iframe><script>navigator.sendBeacon('http://bad.example/beacon','x');var x=new XMLHttpRequest();x.open('GET','http://bad.example/xhr');x.send();fetch('http://bad.example/fetch').catch(function(){}).finally(function(){fetch('http://kids.example/sub-done');});</script></body></html>"},
+ "http://kids.example/ok.png": {"type": "image/png", "body": ""},
+ "http://kids.example/frames": {"body": "<iframe src='http://kids.example/frame-a'></iframe><iframe src='http://kids.example/redir-frame'></iframe><iframe src='http://kids.example/frame-refused'></iframe>"},
+ "http://kids.example/frame-a": {"body": "<p>a</p><iframe src='http://kids.example/frame-b'></iframe>"},
+ "http://kids.example/frame-b": {"body": "<p>b</p>"},
+ "http://kids.example/redir-frame": {"status": 302, "headers": {"Location": "http://kids.example/frame-target"}},
+ "http://kids.example/frame-target": {"body": "<p>target</p>"},
+ "http://kids.example/frame-refused": {"body": "<p>never</p>"},
+ "http://kids.example/old": {"status": 302, "headers": {"Location": "http://kids.example/new"}},
+ "http://kids.example/new": {"body": "<p>new</p>"},
+ "http://kids.example/old2": {"status": 302, "headers": {"Location": "http://kids.example/new2"}},
+ "http://kids.example/new2": {"body": "<p>never</p>"},
+ "http://kids.example/dialogs": {"body": "<a id=blank target=_blank href='http://kids.example/blank-target'>x</a><script>alert('hello');var c=confirm('sure?');var p=prompt('name?','default');var w=window.open('http://kids.example/popup');document.getElementById('blank').click();fetch('http://kids.example/dialog-result?c='+c+'&p='+p+'&w='+(w===null));</script>"},
+ "http://kids.example/permissions": {"body": "<script>function done(g){Notification.requestPermission().then(function(n){fetch('http://kids.example/permission-result?geo='+g+'&notification='+n);});}navigator.geolocation.getCurrentPosition(function(){done('granted');},function(e){done(e.code);});</script>"},
+ "http://kids.example/refresh": {"body": "<p>refresh</p>"},
+ "http://kids.example/history-1": {"body": "<p>1</p>"},
+ "http://kids.example/history-2": {"body": "<p>2</p>"},
+ "http://kids.example/long": {"body": "<div style='height:5000px'>long</div>"},
+ "http://kids.example/worse-1": {"body": "<img src='http://worse.example/pic-1.png'>"},
+ "http://kids.example/worse-2": {"body": "<img src='http://worse.example/pic-2.png'>"},
+ "http://kids.example/download.bin": {"type": "application/octet-stream", "body": "data"},
+ "http://kids.example/attachment": {"type": "text/plain", "headers": {"Content-Disposition": "attachment; filename=a.txt"}, "body": "data"},
+ "http://kids.example/close": {"body": "<script>fetch('http://kids.example/close-done').finally(function(){window.close();});</script>"},
+ "http://kids.example/set-cookie": {"headers": {"Set-Cookie": "kid=1; Max-Age=3600; Path=/"}, "body": "<p>cookie</p>"},
+ "http://kids.example/read-cookie": {"body": "<script>fetch('http://kids.example/cookie-result?'+document.cookie);</script>"},
+ "http://kids.example/loop-a": {"status": 302, "headers": {"Location": "http://kids.example/loop-b"}},
+ "http://kids.example/loop-b": {"status": 302, "headers": {"Location": "http://kids.example/loop-a"}},
+ "http://kids.example/many-frames": {"body": "<body><script>for(var i=0;i<300;i++){var f=document.createElement('iframe');f.src='http://kids.example/f'+i;document.body.appendChild(f);}</script>"}
+})json";
+
+// Runs the main loop until done() holds or the time is up; returns done().
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        while (g_main_context_pending(nullptr)) {
+            g_main_context_iteration(nullptr, FALSE);
+        }
+        if (!done()) {
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    return true;
+}
+
+void runFor(std::chrono::milliseconds time)
+{
+    runUntil([] { return false; }, time);
+}
+
+// A port on 127.0.0.1 where nothing listens.
+int closedPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Process-wide setup: the folders, the web server, the proxy, the snapshot, the display.
+class EngineEnvironment : public ::testing::Environment
+{
+public:
+    test::TempDir dir;
+    std::filesystem::path themes = dir / "themes";
+    std::string theme = "Test";
+    std::filesystem::path dataFolder = dir / "data";
+    UserProfile profile;
+    ProgramSettings settings;
+    UrlLists lists{themes, theme};
+    std::filesystem::path snapshot = dir / "engine" / "blacklist.snapshot";
+    std::filesystem::path serverLog = dir / "server.log";
+    pid_t server = -1;
+
+    void SetUp() override
+    {
+        for (const char* name : {"cache", "config", "share", "home"}) {
+            std::filesystem::create_directories(dir / name);
+        }
+        setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir / "share").c_str(), 1);
+        setenv("HOME", (dir / "home").c_str(), 1);
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+        setenv("GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE", 1);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+
+        test::writeBytes(dir / "site.json", siteMap);
+        const std::string site = (dir / "site.json").string();
+        const std::string log = serverLog.string();
+        const std::string portFile = (dir / "port").string();
+        const std::string script = ZOOBRIX_TEST_SERVER;
+        std::vector<std::string> args = {"python3", script,        "--site", site,         "--log",
+                                         log,       "--port-file", portFile, "--lifetime", "600"};
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawnp(&server, "python3", nullptr, nullptr, argv.data(), environ), 0);
+        ASSERT_TRUE(runUntil([&] { return std::filesystem::exists(portFile); }, 20s))
+            << "the web server did not start";
+        const std::string port = test::readBytes(portFile);
+
+        // Every host name goes to the test server, except 127.0.0.1 itself (for the unreachable address).
+        setenv("http_proxy", ("http://127.0.0.1:" + port).c_str(), 1);
+        setenv("no_proxy", "127.0.0.1", 1);
+        unsetenv("https_proxy");
+        unsetenv("HTTPS_PROXY");
+        unsetenv("NO_PROXY");
+
+        profile.Kindonvriendelijk = true;
+        lists.add(UrlListKind::blacklist, "http://bad.example");
+        ASSERT_TRUE(writeSnapshot());
+
+        ASSERT_TRUE(gtk_init_check()) << "no display: run the tests under xvfb-run";
+        Gtk::init_gtkmm_internals();
+    }
+
+    void TearDown() override
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+
+    bool writeSnapshot()
+    {
+        return BlacklistSnapshot::write(snapshot, profile, settings, lists, dataFolder, true);
+    }
+
+    BrowserView::Options options(const std::string& profileName) const
+    {
+        BrowserView::Options o;
+        o.websiteDataFolder = dir / profileName / "website";
+        o.websiteCacheFolder = dir / profileName / "cache";
+        o.extensionFolder = ZOOBRIX_WEBEXT_DIR;
+        o.blacklistSnapshot = snapshot;
+        return o;
+    }
+
+    std::vector<std::string> requests() const
+    {
+        std::vector<std::string> lines;
+        std::string line;
+        for (const char c : test::readBytes(serverLog)) {
+            if (c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        return lines;
+    }
+
+    bool requested(const std::string& url) const
+    {
+        for (const std::string& line : requests()) {
+            if (line == "GET " + url || line == "POST " + url) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool requestedWithin(const std::string& url, std::chrono::milliseconds limit = 20s) const
+    {
+        return runUntil([&] { return requested(url); }, limit);
+    }
+
+    // Every logged request of host (e.g. "http://bad.example/").
+    std::vector<std::string> requestsOf(const std::string& host) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : requests()) {
+            if (line.find(" " + host) != std::string::npos) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+};
+
+EngineEnvironment* engine = nullptr;
+[[maybe_unused]] const auto* registered = ::testing::AddGlobalTestEnvironment(engine = new EngineEnvironment);
+
+// What one view reported.
+struct Events
+{
+    std::vector<NavigationRequest> navigations;
+    std::function<bool(const NavigationRequest&)> policy; // true cancels; none allows
+    int started = 0;
+    int finished = 0;
+    std::vector<std::pair<std::string, bool>> failed;
+    std::vector<double> progress;
+    int historyChanges = 0;
+
+    void watch(BrowserView& view)
+    {
+        view.signalNavigation().connect([this](const NavigationRequest& r) {
+            navigations.push_back(r);
+            return policy ? policy(r) : false;
+        });
+        view.signalLoadStarted().connect([this] { ++started; });
+        view.signalLoadFinished().connect([this] { ++finished; });
+        view.signalLoadFailed().connect(
+            [this](const std::string& address, bool cancelled) { failed.emplace_back(address, cancelled); });
+        view.signalProgress().connect([this](double fraction) { progress.push_back(fraction); });
+        view.signalHistoryChanged().connect([this] { ++historyChanges; });
+    }
+
+    void reset()
+    {
+        navigations.clear();
+        policy = nullptr;
+        started = finished = 0;
+        failed.clear();
+        progress.clear();
+        historyChanges = 0;
+    }
+
+    const NavigationRequest* find(const std::string& url) const
+    {
+        for (const NavigationRequest& r : navigations) {
+            if (r.url == url) {
+                return &r;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// A view in a window, with what it reports.
+struct ShownView
+{
+    Gtk::Window window;
+    std::unique_ptr<BrowserView> view;
+    Events events;
+
+    explicit ShownView(const BrowserView::Options& options) : view(std::make_unique<BrowserView>(options))
+    {
+        events.watch(*view);
+        window.set_default_size(800, 600);
+        window.set_child(view->widget());
+        window.present();
+    }
+
+    ~ShownView()
+    {
+        window.unset_child();
+        view.reset();
+    }
+
+    WebKitWebView* engineView() { return WEBKIT_WEB_VIEW(view->widget().gobj()); }
+
+    // Navigates and waits until the page finished or failed; returns whether it finished.
+    bool load(const std::string& url)
+    {
+        const int finished = events.finished;
+        const std::size_t failed = events.failed.size();
+        view->navigateTo(url);
+        return runUntil([&] { return events.finished > finished || events.failed.size() > failed; }) &&
+               events.finished > finished;
+    }
+
+    std::optional<std::string> evaluate(const std::string& script)
+    {
+        struct Result
+        {
+            bool done = false;
+            std::optional<std::string> value;
+        } result;
+        webkit_web_view_evaluate_javascript(
+            engineView(), script.c_str(), -1, nullptr, nullptr, nullptr,
+            [](GObject* source, GAsyncResult* async, gpointer data) {
+                auto* r = static_cast<Result*>(data);
+                GError* error = nullptr;
+                if (JSCValue* value =
+                        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error)) {
+                    char* text = jsc_value_to_string(value);
+                    r->value = text;
+                    g_free(text);
+                    g_object_unref(value);
+                } else {
+                    g_error_free(error);
+                }
+                r->done = true;
+            },
+            &result);
+        runUntil([&] { return result.done; });
+        return result.value;
+    }
+};
+
+// One engine shared by the tests below: each start of the engine costs a second or two.
+class EngineTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { shown = new ShownView(engine->options("shared")); }
+    static void TearDownTestSuite()
+    {
+        delete shown;
+        shown = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(shown, nullptr);
+        shown->events.reset();
+    }
+
+    static ShownView* shown;
+    BrowserView& view() { return *shown->view; }
+    Events& events() { return shown->events; }
+};
+
+ShownView* EngineTest::shown = nullptr;
+
+TEST_F(EngineTest, RefusedPageIsNeverFetched)
+{
+    events().policy = [](const NavigationRequest& r) { return r.url.find("/refused") != std::string::npos; };
+    view().navigateTo("http://kids.example/refused");
+    ASSERT_TRUE(runUntil([&] { return events().find("http://kids.example/refused") != nullptr; }));
+    ASSERT_TRUE(shown->load("http://kids.example/after-refused"));
+
+    EXPECT_TRUE(engine->requested("http://kids.example/after-refused"));
+    EXPECT_FALSE(engine->requested("http://kids.example/refused"));
+    const NavigationRequest* refused = events().find("http://kids.example/refused");
+    EXPECT_TRUE(refused->mainFrame);
+    EXPECT_FALSE(refused->pageInitiated);
+    EXPECT_FALSE(refused->redirect);
+    EXPECT_EQ(view().currentAddress(), "http://kids.example/after-refused");
+    ASSERT_FALSE(events().progress.empty());
+    EXPECT_DOUBLE_EQ(events().progress.back(), 1.0);
+}
+
+TEST_F(EngineTest, OwnNavigationIsRecognisedInTheEnginesSpelling)
+{
+    ASSERT_TRUE(shown->load("HTTP://Kids.Example"));
+    ASSERT_EQ(events().navigations.size(), 1u);
+    EXPECT_EQ(events().navigations[0].url, "http://kids.example/");
+    EXPECT_TRUE(events().navigations[0].mainFrame);
+    EXPECT_FALSE(events().navigations[0].pageInitiated);
+}
+
+TEST_F(EngineTest, BlacklistedResourcesOfAnAllowedPageAreNeverFetched)
+{
+    ASSERT_TRUE(shown->load("http://kids.example/with-bad"));
+    ASSERT_TRUE(engine->requestedWithin("http://kids.example/sub-done"));
+    runFor(300ms); // the beacon and the request go out on their own time
+
+    EXPECT_TRUE(engine->requested("http://kids.example/with-bad"));
+    EXPECT_TRUE(engine->requested("http://kids.example/ok.png"));
+    EXPECT_EQ(engine->requestsOf("http://bad.example/"), std::vector<std::string>{});
+    // The frame's document was allowed by the navigation signal, and refused in the web process all the same.
+    EXPECT_NE(events().find("http://bad.example/frame"), nullptr);
+}
+
+TEST_F(EngineTest, ListChangesReachTheWebProcessesOnRefresh)
+{
+    ASSERT_TRUE(shown->load("http://kids.example/worse-1"));
+    EXPECT_TRUE(engine->requested("http://worse.example/pic-1.png"));
+
+    engine->lists.add(UrlListKind::blacklist, "http://worse.example");
+    ASSERT_TRUE(engine->writeSnapshot());
+    view().refreshBlacklist();
+    ASSERT_TRUE(shown->load("http://kids.example/worse-2"));
+    EXPECT_TRUE(engine->requested("http://kids.example/worse-2"));
+    EXPECT_FALSE(engine->requested("http://worse.example/pic-2.png"));
+}
+
+TEST_F(EngineTest, FramesNestedFramesAndRedirectsPassTheSignal)
+{
+    events().policy = [](const NavigationRequest& r) {
+        return r.url.find("/frame-refused") != std::string::npos;
+    };
+    ASSERT_TRUE(shown->load("http://kids.example/frames"));
+    ASSERT_TRUE(runUntil([&] {
+        return engine->requested("http://kids.example/frame-target") &&
+               engine->requested("http://kids.example/frame-b");
+    }));
+
+    const NavigationRequest* page = events().find("http://kids.example/frames");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->mainFrame);
+    for (const char* frame :
+         {"http://kids.example/frame-a", "http://kids.example/frame-b", "http://kids.example/redir-frame",
+          "http://kids.example/frame-target", "http://kids.example/frame-refused"}) {
+        const NavigationRequest* r = events().find(frame);
+        ASSERT_NE(r, nullptr) << frame;
+        EXPECT_FALSE(r->mainFrame) << frame;
+        EXPECT_TRUE(r->pageInitiated) << frame;
+        EXPECT_EQ(r->pageAddress, "http://kids.example/frames") << frame;
+    }
+    EXPECT_TRUE(events().find("http://kids.example/frame-target")->redirect);
+    EXPECT_FALSE(events().find("http://kids.example/frame-a")->redirect);
+    EXPECT_FALSE(engine->requested("http://kids.example/frame-refused"));
+}
+
+TEST_F(EngineTest, PageRedirectIsTheMainFrames)
+{
+    ASSERT_TRUE(shown->load("http://kids.example/old"));
+    const NavigationRequest* hop = events().find("http://kids.example/new");
+    ASSERT_NE(hop, nullptr);
+    EXPECT_TRUE(hop->redirect);
+    EXPECT_TRUE(hop->mainFrame);
+    EXPECT_TRUE(hop->pageInitiated);
+    EXPECT_EQ(view().currentAddress(), "http://kids.example/new");
+}
+
+TEST_F(EngineTest, RefusedRedirectFailsAsCancelledAndIsNeverFetched)
+{
+    events().policy = [](const NavigationRequest& r) { return r.url == "http://kids.example/new2"; };
+    view().navigateTo("http://kids.example/old2");
+    ASSERT_TRUE(runUntil([&] { return !events().failed.empty(); }));
+    EXPECT_EQ(events().failed.front(), (std::pair<std::string, bool>{"http://kids.example/new2", true}));
+    runFor(300ms);
+    EXPECT_EQ(events().finished, 0) << "a failed load is not a finished page";
+    EXPECT_TRUE(engine->requested("http://kids.example/old2"));
+    EXPECT_FALSE(engine->requested("http://kids.example/new2"));
+}
+
+TEST_F(EngineTest, UnreachableAddressFailsWithoutTheEnginesErrorPage)
+{
+    ASSERT_TRUE(shown->load("http://kids.example/"));
+    const std::string address = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
+    view().navigateTo(address);
+    ASSERT_TRUE(runUntil([&] { return !events().failed.empty(); }));
+    EXPECT_EQ(events().failed.front(), (std::pair<std::string, bool>{address, false}));
+    runFor(500ms);
+    EXPECT_EQ(events().finished, 1) << "only the first page finished";
+    // No error page was loaded in its place: the page shown is still the previous one.
+    EXPECT_EQ(view().currentAddress(), "http://kids.example/");
+    EXPECT_EQ(shown->evaluate("document.body.innerText"), std::optional<std::string>("home"));
+}
+
+TEST_F(EngineTest, ScriptDialogsAndNewWindowsAreAnsweredWithoutShowingAnything)
+{
+    const std::size_t windows = Gtk::Window::list_toplevels().size();
+    ASSERT_TRUE(shown->load("http://kids.example/dialogs"));
+    ASSERT_TRUE(engine->requestedWithin("http://kids.example/dialog-result?c=false&p=null&w=true"));
+    runFor(300ms);
+    EXPECT_EQ(Gtk::Window::list_toplevels().size(), windows);
+    EXPECT_FALSE(engine->requested("http://kids.example/popup"));
+    EXPECT_FALSE(engine->requested("http://kids.example/blank-target"));
+    EXPECT_EQ(view().currentAddress(), "http://kids.example/dialogs");
+}
+
+TEST_F(EngineTest, PermissionRequestsAreDenied)
+{
+    ASSERT_TRUE(shown->load("http://kids.example/permissions"));
+    EXPECT_TRUE(engine->requestedWithin("http://kids.example/permission-result?geo=1&notification=denied"))
+        << ::testing::PrintToString(engine->requests());
+}
+
+TEST_F(EngineTest, ContextMenuIsNeverShown)
+{
+    ASSERT_TRUE(shown->load("http://kids.example/"));
+    WebKitContextMenu* menu = webkit_context_menu_new();
+    auto* hit = static_cast<WebKitHitTestResult*>(g_object_new(
+        WEBKIT_TYPE_HIT_TEST_RESULT, "context", WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT, nullptr));
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(shown->engineView(), "context-menu", menu, hit, &handled);
+    EXPECT_TRUE(handled) << "the engine would show its own menu";
+    g_object_unref(hit);
+    g_object_unref(menu);
+}
+
+TEST_F(EngineTest, RefreshAndPageReloadPassTheSignalAgain)
+{
+    ASSERT_TRUE(shown->load("http://kids.example/refresh"));
+    events().reset();
+    view().refreshPage();
+    ASSERT_TRUE(runUntil([&] { return events().finished == 1; }));
+    ASSERT_EQ(events().navigations.size(), 1u);
+    EXPECT_EQ(events().navigations[0].url, "http://kids.example/refresh");
+    EXPECT_TRUE(events().navigations[0].mainFrame);
+    EXPECT_FALSE(events().navigations[0].pageInitiated);
+
+    // The page's own reload is asked about as well, and can be refused.
+    events().reset();
+    events().policy = [](const NavigationRequest&) { return true; };
+    shown->evaluate("location.reload()");
+    ASSERT_TRUE(runUntil([&] { return !events().navigations.empty(); }));
+    EXPECT_EQ(events().navigations[0].url, "http://kids.example/refresh");
+    EXPECT_TRUE(events().navigations[0].pageInitiated);
+    runFor(300ms);
+    EXPECT_EQ(events().started, 0);
+}
+
+TEST_F(EngineTest, BackAndForwardAreTheViewsOwnNavigations)
+{
+    ASSERT_TRUE(shown->load("http://kids.example/history-1"));
+    ASSERT_TRUE(shown->load("http://kids.example/history-2"));
+    EXPECT_TRUE(view().canGoBack());
+    EXPECT_GT(events().historyChanges, 0);
+
+    events().navigations.clear();
+    const int finished = events().finished;
+    view().goBack();
+    ASSERT_TRUE(runUntil([&] { return events().finished > finished; }));
+    EXPECT_EQ(view().currentAddress(), "http://kids.example/history-1");
+    ASSERT_EQ(events().navigations.size(), 1u);
+    EXPECT_TRUE(events().navigations[0].mainFrame);
+    EXPECT_FALSE(events().navigations[0].pageInitiated);
+    EXPECT_TRUE(view().canGoForward());
+
+    events().navigations.clear();
+    view().goForward();
+    ASSERT_TRUE(runUntil([&] { return events().finished > finished + 1; }));
+    EXPECT_EQ(view().currentAddress(), "http://kids.example/history-2");
+    ASSERT_EQ(events().navigations.size(), 1u);
+    EXPECT_TRUE(events().navigations[0].mainFrame);
+}
+
+TEST_F(EngineTest, LinksAndScriptsArePageInitiated)
+{
+    ASSERT_TRUE(shown->load("http://kids.example/history-1"));
+    events().navigations.clear();
+    const int finished = events().finished;
+    shown->evaluate("setTimeout(function(){location.href='http://kids.example/history-2';}, 0); 1");
+    ASSERT_TRUE(runUntil([&] { return events().finished > finished; }));
+    ASSERT_EQ(events().navigations.size(), 1u);
+    EXPECT_TRUE(events().navigations[0].pageInitiated);
+    EXPECT_EQ(events().navigations[0].pageAddress, "http://kids.example/history-1");
+}
+
+TEST_F(EngineTest, ScrollBarsCanBeHidden)
+{
+    ASSERT_TRUE(shown->load("http://kids.example/long"));
+    const std::string overflow = "getComputedStyle(document.documentElement).overflowY";
+    EXPECT_EQ(shown->evaluate(overflow), std::optional<std::string>("visible"));
+    // At once for the page shown, and for the pages after it until switched back.
+    view().setScrollBarsHidden(true);
+    EXPECT_EQ(shown->evaluate(overflow), std::optional<std::string>("hidden"));
+    ASSERT_TRUE(shown->load("http://kids.example/long"));
+    EXPECT_EQ(shown->evaluate(overflow), std::optional<std::string>("hidden"));
+    view().setScrollBarsHidden(false);
+    EXPECT_EQ(shown->evaluate(overflow), std::optional<std::string>("visible"));
+}
+
+TEST_F(EngineTest, LinkUnderTheMouseIsTheStatusText)
+{
+    std::vector<std::string> texts;
+    sigc::connection connection =
+        view().signalStatusText().connect([&texts](const std::string& text) { texts.push_back(text); });
+    for (const char* link : {"http://kids.example/link", "http://kids.example/link", ""}) {
+        auto* hit = static_cast<WebKitHitTestResult*>(g_object_new(
+            WEBKIT_TYPE_HIT_TEST_RESULT, "context",
+            *link ? WEBKIT_HIT_TEST_RESULT_CONTEXT_LINK : WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT, "link-uri",
+            *link ? link : nullptr, nullptr));
+        g_signal_emit_by_name(shown->engineView(), "mouse-target-changed", hit, 0u);
+        g_object_unref(hit);
+    }
+    connection.disconnect();
+    EXPECT_EQ(texts, (std::vector<std::string>{"http://kids.example/link", ""}));
+}
+
+TEST_F(EngineTest, DownloadsAreNotStarted)
+{
+    for (const char* address : {"http://kids.example/download.bin", "http://kids.example/attachment"}) {
+        events().reset();
+        view().navigateTo(address);
+        ASSERT_TRUE(runUntil([&] { return !events().failed.empty(); })) << address;
+        EXPECT_TRUE(events().failed.front().second) << address;
+    }
+    runFor(300ms);
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::is_empty(engine->dir / "home", ec)) << "nothing was saved";
+}
+
+TEST_F(EngineTest, PrintingShowsNoDialog)
+{
+    ASSERT_TRUE(shown->load("http://kids.example/"));
+    const std::size_t windows = Gtk::Window::list_toplevels().size();
+    view().print();
+    runFor(1s);
+    EXPECT_EQ(Gtk::Window::list_toplevels().size(), windows);
+    EXPECT_EQ(view().currentAddress(), "http://kids.example/");
+}
+
+TEST_F(EngineTest, RedirectLoopEndsInAFailureWithEveryHopAsked)
+{
+    view().navigateTo("http://kids.example/loop-a");
+    ASSERT_TRUE(runUntil([&] { return !events().failed.empty(); }));
+    EXPECT_FALSE(events().failed.front().second);
+    std::size_t hops = 0;
+    for (const std::string& line : engine->requests()) {
+        hops += line.rfind("GET http://kids.example/loop-", 0) == 0 ? 1 : 0;
+    }
+    for (const NavigationRequest& r : events().navigations) {
+        EXPECT_TRUE(r.mainFrame) << r.url;
+    }
+    EXPECT_GT(hops, 5u);
+    EXPECT_EQ(events().navigations.size(), hops) << "every hop was asked before it was fetched";
+}
+
+TEST_F(EngineTest, EveryOneOfManyFramesIsAsked)
+{
+    std::size_t asked = 0;
+    events().policy = [&asked](const NavigationRequest& r) {
+        asked += r.url.rfind("http://kids.example/f", 0) == 0 ? 1 : 0;
+        return r.url == "http://kids.example/f7";
+    };
+    ASSERT_TRUE(shown->load("http://kids.example/many-frames"));
+    ASSERT_TRUE(runUntil([&] { return asked == 300; })) << asked;
+    EXPECT_TRUE(engine->requestedWithin("http://kids.example/f299"));
+    EXPECT_FALSE(engine->requested("http://kids.example/f7"));
+}
+
+TEST_F(EngineTest, MalformedAndHugeAddressesDoNoHarm)
+{
+    const std::string huge = "http://kids.example/" + std::string(100000, 'a');
+    for (const std::string& address :
+         {std::string("kids.example"), std::string(), std::string("http://"), std::string("http://[::1"),
+          std::string("view-source:http://kids.example/"), huge}) {
+        view().navigateTo(address);
+        runFor(100ms);
+    }
+    ASSERT_TRUE(shown->load("http://kids.example/after-refused"));
+    EXPECT_EQ(view().currentAddress(), "http://kids.example/after-refused");
+    // Other schemes and very long addresses reach the navigation signal whole, where they can be refused.
+    EXPECT_NE(events().find("view-source:http://kids.example/"), nullptr);
+    EXPECT_NE(events().find(huge), nullptr);
+}
+
+TEST_F(EngineTest, SilentStaysAsSet)
+{
+    view().setSilent(false);
+    EXPECT_FALSE(view().silent());
+    view().setSilent(true);
+    EXPECT_TRUE(view().silent());
+}
+
+// These need an engine of their own.
+
+TEST(FreshEngine, PagesCannotCloseTheWindow)
+{
+    ShownView shown(engine->options("close"));
+    int closeRequests = 0;
+    g_signal_connect(shown.engineView(), "close",
+                     G_CALLBACK(+[](WebKitWebView*, gpointer count) { ++*static_cast<int*>(count); }),
+                     &closeRequests);
+    ASSERT_TRUE(shown.load("http://kids.example/close"));
+    ASSERT_TRUE(engine->requestedWithin("http://kids.example/close-done"));
+    ASSERT_TRUE(runUntil([&] { return closeRequests > 0; })) << "the page asked to close the window";
+    runFor(300ms);
+    EXPECT_EQ(shown.window.get_child(), &shown.view->widget());
+    EXPECT_TRUE(shown.window.get_visible());
+    EXPECT_EQ(shown.view->currentAddress(), "http://kids.example/close");
+
+    // The view may be let go while its window still shows it; it stays quiet until the window lets go.
+    shown.view.reset();
+    runFor(200ms);
+    EXPECT_NE(shown.window.get_child(), nullptr);
+}
+
+TEST(FreshEngine, CookiesSurviveARestart)
+{
+    {
+        ShownView first(engine->options("cookies"));
+        ASSERT_TRUE(first.load("http://kids.example/set-cookie"));
+        EXPECT_EQ(first.evaluate("document.cookie"), std::optional<std::string>("kid=1"));
+    }
+    ShownView second(engine->options("cookies"));
+    ASSERT_TRUE(second.load("http://kids.example/read-cookie"));
+    EXPECT_TRUE(engine->requestedWithin("http://kids.example/cookie-result?kid=1"));
+}
+
+} // namespace
+} // namespace zoobrix
