@@ -3,45 +3,155 @@
 #include "common/atomicfile.h"
 #include "common/windows1252.h"
 
-#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zoobrix {
+namespace {
+
+// Splits bytes into lines by the line rules, fed block by block. The strings already in lines are
+// used again, so reading a long list anew into the same vector needs little new memory.
+class LineSplitter
+{
+public:
+    LineSplitter(std::vector<std::string>& lines, bool toUtf8) : m_lines(lines), m_toUtf8(toUtf8) {}
+
+    // Returns false once a NUL byte has ended the text; later blocks are not looked at.
+    bool feed(std::string_view chunk)
+    {
+        std::size_t i = 0;
+        if (m_afterCr && !chunk.empty() && chunk.front() == '\n') {
+            i = 1;
+        }
+        m_afterCr = false;
+        while (i < chunk.size()) {
+            std::size_t j = i;
+            bool ascii = true;
+            while (j < chunk.size() && chunk[j] != '\r' && chunk[j] != '\n' && chunk[j] != '\0') {
+                ascii = ascii && static_cast<unsigned char>(chunk[j]) < 0x80;
+                ++j;
+            }
+            const std::string_view segment = chunk.substr(i, j - i);
+            if (j == chunk.size()) {
+                m_pending += segment;
+                m_pendingAscii = m_pendingAscii && ascii;
+                return true;
+            }
+            if (chunk[j] == '\0') {
+                m_pending += segment;
+                m_pendingAscii = m_pendingAscii && ascii;
+                m_ended = true;
+                return false;
+            }
+            if (m_pending.empty()) {
+                emit(segment, ascii);
+            } else {
+                m_pending += segment;
+                emit(m_pending, m_pendingAscii && ascii);
+                m_pending.clear();
+                m_pendingAscii = true;
+            }
+            i = j + 1;
+            if (chunk[j] == '\r') {
+                if (i < chunk.size() && chunk[i] == '\n') {
+                    ++i;
+                } else if (i == chunk.size()) {
+                    m_afterCr = true;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Takes the last line without an ending and drops what lines held beyond the lines read.
+    void finish()
+    {
+        if (!m_pending.empty()) {
+            emit(m_pending, m_pendingAscii);
+            m_pending.clear();
+        }
+        m_lines.resize(m_count);
+    }
+
+private:
+    void emit(std::string_view line, bool ascii)
+    {
+        if (m_count == m_lines.size()) {
+            m_lines.emplace_back();
+        }
+        if (ascii || !m_toUtf8) {
+            m_lines[m_count].assign(line);
+        } else {
+            m_lines[m_count] = windows1252ToUtf8(line);
+        }
+        ++m_count;
+    }
+
+    std::vector<std::string>& m_lines;
+    bool m_toUtf8;
+    std::size_t m_count = 0;
+    std::string m_pending; // the start of a line that goes on in the next block
+    bool m_pendingAscii = true;
+    bool m_afterCr = false;
+    bool m_ended = false;
+};
+
+} // namespace
 
 std::vector<std::string> splitLines(std::string_view bytes)
 {
-    const std::size_t nul = bytes.find('\0');
-    if (nul != std::string_view::npos) {
-        bytes = bytes.substr(0, nul);
-    }
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(bytes.substr(start));
+    LineSplitter splitter(lines, false);
+    splitter.feed(bytes);
+    splitter.finish();
+    return lines;
+}
+
+bool readTextLinesInto(const std::filesystem::path& path, std::vector<std::string>& lines)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        lines.clear();
+        return false;
+    }
+    struct stat info
+    {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        lines.clear();
+        return false;
+    }
+    LineSplitter splitter(lines, true);
+    std::string block(std::size_t{1} << 20, '\0');
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ok = false;
             break;
         }
-        lines.emplace_back(bytes.substr(start, end - start));
-        start = end + 1;
-        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') {
-            ++start;
+        if (got == 0 || !splitter.feed(std::string_view(block.data(), static_cast<std::size_t>(got)))) {
+            break;
         }
     }
-    return lines;
+    ::close(fd);
+    splitter.finish();
+    if (!ok) {
+        lines.clear();
+    }
+    return ok;
 }
 
 std::optional<std::vector<std::string>> readTextLines(const std::filesystem::path& path)
 {
-    const std::optional<std::string> bytes = readFileBytes(path);
-    if (!bytes) {
+    std::vector<std::string> lines;
+    if (!readTextLinesInto(path, lines)) {
         return std::nullopt;
-    }
-    std::vector<std::string> lines = splitLines(*bytes);
-    for (std::string& line : lines) {
-        const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; });
-        if (!ascii) {
-            line = windows1252ToUtf8(line);
-        }
     }
     return lines;
 }

@@ -16,6 +16,9 @@ std::vector<std::string> splitLines(std::string_view bytes);
 // The lines of a Windows-1252 text file, converted to UTF-8. Nothing when the file is missing,
 // is not a regular file, or cannot be read.
 std::optional<std::vector<std::string>> readTextLines(const std::filesystem::path& path);
+// The same into lines, reusing the strings it already holds (long lists read again need little new
+// memory). Returns false, with lines emptied, when the file is missing or cannot be read.
+bool readTextLinesInto(const std::filesystem::path& path, std::vector<std::string>& lines);
 
 // Every line, the last one included, followed by CR LF, in Windows-1252. No lines give 0 bytes.
 std::string encodeTextLines(const std::vector<std::string>& lines);

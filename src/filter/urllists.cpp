@@ -5,9 +5,6 @@
 #include "common/windows1252.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 #include <utility>
 
 namespace zoobrix {
@@ -31,99 +28,6 @@ bool storesExactly(const std::string& entry)
     bool lossy = false;
     utf8ToWindows1252(entry, &lossy);
     return !lossy;
-}
-
-// Reads the lines of a list file into lines by the rules of readTextLines (CR, LF or CR LF end a line, a
-// NUL ends the text, a trailing line end adds no empty line, Windows-1252 to UTF-8). List files can hold a
-// million lines, so the file is read in blocks and the strings already in lines are used again.
-bool readListFile(const std::filesystem::path& path, std::vector<std::string>& lines)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    std::size_t count = 0;
-    const auto emit = [&](std::string_view line, bool ascii) {
-        if (count == lines.size()) {
-            lines.emplace_back();
-        }
-        if (ascii) {
-            lines[count].assign(line);
-        } else {
-            lines[count] = windows1252ToUtf8(line);
-        }
-        ++count;
-    };
-    std::string block(std::size_t{1} << 20, '\0');
-    std::string pending; // the start of a line that goes on in the next block
-    bool pendingAscii = true;
-    bool afterCr = false;
-    bool ended = false;
-    bool ok = true;
-    while (!ended) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ok = false;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        const std::string_view chunk(block.data(), static_cast<std::size_t>(got));
-        std::size_t i = 0;
-        if (afterCr && chunk.front() == '\n') {
-            i = 1;
-        }
-        afterCr = false;
-        while (i < chunk.size()) {
-            std::size_t j = i;
-            bool ascii = true;
-            while (j < chunk.size() && chunk[j] != '\r' && chunk[j] != '\n' && chunk[j] != '\0') {
-                ascii = ascii && static_cast<unsigned char>(chunk[j]) < 0x80;
-                ++j;
-            }
-            const std::string_view segment = chunk.substr(i, j - i);
-            if (j == chunk.size()) {
-                pending += segment;
-                pendingAscii = pendingAscii && ascii;
-                break;
-            }
-            if (chunk[j] == '\0') {
-                pending += segment;
-                if (!pending.empty()) {
-                    emit(pending, pendingAscii && ascii);
-                }
-                pending.clear();
-                ended = true;
-                break;
-            }
-            if (pending.empty()) {
-                emit(segment, ascii);
-            } else {
-                pending += segment;
-                emit(pending, pendingAscii && ascii);
-                pending.clear();
-                pendingAscii = true;
-            }
-            i = j + 1;
-            if (chunk[j] == '\r') {
-                if (i < chunk.size() && chunk[i] == '\n') {
-                    ++i;
-                } else if (i == chunk.size()) {
-                    afterCr = true;
-                }
-            }
-        }
-    }
-    ::close(fd);
-    if (ok && !ended && !pending.empty()) {
-        emit(pending, pendingAscii);
-    }
-    lines.resize(ok ? count : 0);
-    return ok;
 }
 
 } // namespace
@@ -275,7 +179,7 @@ bool UrlLists::reloadUrlLists()
         // The list is read into the strings it holds, so a list loaded anew needs little new memory.
         bool read = true;
         if (stamp.exists) {
-            read = readListFile(path, s.entries);
+            read = readTextLinesInto(path, s.entries);
             ++m_filesRead;
         } else {
             s.entries.clear();

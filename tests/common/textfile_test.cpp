@@ -49,6 +49,28 @@ TEST(TextFile, ReadsBackAsUtf8)
     EXPECT_EQ(readTextLines(dir / "a.txt"), (Lines{"caf\xC3\xA9", "last"}));
 }
 
+TEST(TextFile, LinesThatCrossReadBlocksAreWhole)
+{
+    test::TempDir dir;
+    const std::size_t block = std::size_t{1} << 20;
+    // A CR as the last byte of one block and its LF as the first of the next make one line end; an
+    // accented line runs over the next boundary.
+    std::string bytes(block - 1, 'a');
+    bytes += "\r\n";
+    bytes += std::string(block - 3, 'b') + "\xE9\xE9\xE9\xE9" + "\r\nlast";
+    test::writeBytes(dir / "long.zou", bytes);
+
+    std::vector<std::string> lines{"old", "strings", "to", "reuse", "and", "drop"};
+    ASSERT_TRUE(readTextLinesInto(dir / "long.zou", lines));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], std::string(block - 1, 'a'));
+    EXPECT_EQ(lines[1], std::string(block - 3, 'b') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(lines[2], "last");
+
+    EXPECT_FALSE(readTextLinesInto(dir / "missing", lines));
+    EXPECT_TRUE(lines.empty());
+}
+
 TEST(TextFile, MissingFileOrFolderReadsAsNothing)
 {
     test::TempDir dir;
