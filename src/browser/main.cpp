@@ -94,6 +94,10 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    // The window draws little of its own beside the page: GTK's software drawing is enough and saves
+    // the GL renderer's memory (about 65 MB) and start-up time. A renderer chosen in the environment wins.
+    g_setenv("GSK_RENDERER", "cairo", FALSE);
+
     // 2. The application title.
     g_set_application_name(std::string(zoobrix::MainInitialiser::applicationTitle).c_str());
 

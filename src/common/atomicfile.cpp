@@ -70,7 +70,9 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     }
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string temporary = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string temporaryName = ".";
+    temporaryName.append(path.filename().string()).append(".tmp-XXXXXX");
+    std::string temporary = (folder / temporaryName).string();
 
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid()) {
