@@ -1,6 +1,7 @@
 #include "filter/filterrules.h"
 
 #include "common/programsettings.h"
+#include "filter/asciitext.h"
 #include "profiles/userprofile.h"
 
 #include <array>
@@ -13,31 +14,6 @@ namespace {
 // The media kinds the media player fetches itself, also over ftp.
 constexpr std::array<std::string_view, 6> playerExtensions = {".wmv",  ".mov", ".asf",
                                                               ".mpeg", ".mpg", ".avi"};
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-std::string toLowerAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
 
 bool endsWith(std::string_view text, std::string_view end)
 {
@@ -115,9 +91,10 @@ bool FilterRules::isLocalPage(const ParsedUrl& url) const
     }
     std::string path;
     for (std::size_t i = 0; i < url.path.size(); ++i) {
-        if (url.path[i] == '%' && i + 2 < url.path.size() && hexValue(url.path[i + 1]) >= 0 &&
-            hexValue(url.path[i + 2]) >= 0) {
-            const auto byte = static_cast<char>(hexValue(url.path[i + 1]) * 16 + hexValue(url.path[i + 2]));
+        if (url.path[i] == '%' && i + 2 < url.path.size() && ascii::hexValue(url.path[i + 1]) >= 0 &&
+            ascii::hexValue(url.path[i + 2]) >= 0) {
+            const auto byte =
+                static_cast<char>(ascii::hexValue(url.path[i + 1]) * 16 + ascii::hexValue(url.path[i + 2]));
             if (byte == '/' || byte == '\0') {
                 return false;
             }
@@ -189,7 +166,7 @@ FilterRules::Classified FilterRules::classifyAnew(std::string_view address) cons
             c.detail = "the local page";
         }
     } else if (scheme == "ftp") {
-        const std::string lower = toLowerAscii(url->toString());
+        const std::string lower = ascii::lowered(url->toString());
         for (const std::string_view extension : playerExtensions) {
             if (endsWith(lower, extension)) {
                 if (auto key = addressKey(std::move(*url))) {

@@ -1,5 +1,7 @@
 #include "filter/hostparser.h"
 
+#include "filter/asciitext.h"
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -9,30 +11,6 @@
 namespace zoobrix {
 
 namespace {
-
-bool isAsciiDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-char toLowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::vector<std::string_view> splitDots(std::string_view text)
 {
@@ -67,7 +45,7 @@ std::optional<std::uint64_t> parseIpv4Number(std::string_view part)
     constexpr std::uint64_t cap = std::uint64_t{1} << 32;
     std::uint64_t value = 0;
     for (const char c : part) {
-        const int digit = hexValue(c);
+        const int digit = ascii::hexValue(c);
         if (digit < 0 || digit >= radix) {
             return std::nullopt;
         }
@@ -92,7 +70,7 @@ bool endsInNumber(std::string_view domain)
     }
     bool digits = true;
     for (const char c : last) {
-        digits = digits && isAsciiDigit(c);
+        digits = digits && ascii::isDigit(c);
     }
     return digits || parseIpv4Number(last).has_value();
 }
@@ -169,8 +147,8 @@ std::optional<std::string> parseIpv6(std::string_view input)
         }
         unsigned value = 0;
         std::size_t length = 0;
-        while (length < 4 && !atEnd(p) && hexValue(at(p)) >= 0) {
-            value = value * 16 + static_cast<unsigned>(hexValue(at(p)));
+        while (length < 4 && !atEnd(p) && ascii::hexValue(at(p)) >= 0) {
+            value = value * 16 + static_cast<unsigned>(ascii::hexValue(at(p)));
             ++p;
             ++length;
         }
@@ -188,11 +166,11 @@ std::optional<std::string> parseIpv6(std::string_view input)
                         return std::nullopt;
                     }
                 }
-                if (!isAsciiDigit(at(p))) {
+                if (!ascii::isDigit(at(p))) {
                     return std::nullopt;
                 }
                 int piece = -1;
-                while (isAsciiDigit(at(p))) {
+                while (ascii::isDigit(at(p))) {
                     const int number = at(p) - '0';
                     if (piece < 0) {
                         piece = number;
@@ -364,9 +342,9 @@ std::string percentDecode(std::string_view input)
     std::string out;
     out.reserve(input.size());
     for (std::size_t i = 0; i < input.size(); ++i) {
-        if (input[i] == '%' && i + 2 < input.size() && hexValue(input[i + 1]) >= 0 &&
-            hexValue(input[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(input[i + 1]) * 16 + hexValue(input[i + 2]));
+        if (input[i] == '%' && i + 2 < input.size() && ascii::hexValue(input[i + 1]) >= 0 &&
+            ascii::hexValue(input[i + 2]) >= 0) {
+            out += static_cast<char>(ascii::hexValue(input[i + 1]) * 16 + ascii::hexValue(input[i + 2]));
             i += 2;
         } else {
             out += input[i];
@@ -384,8 +362,8 @@ bool needsIdna(std::string_view domain)
     }
     // ASCII labels in punycode are validated (and may be refused) by UTS 46 as well.
     for (std::size_t i = 0; i + 4 <= domain.size(); ++i) {
-        if ((i == 0 || domain[i - 1] == '.') && toLowerAscii(domain[i]) == 'x' &&
-            toLowerAscii(domain[i + 1]) == 'n' && domain[i + 2] == '-' && domain[i + 3] == '-') {
+        if ((i == 0 || domain[i - 1] == '.') && ascii::toLower(domain[i]) == 'x' &&
+            ascii::toLower(domain[i + 1]) == 'n' && domain[i + 2] == '-' && domain[i + 3] == '-') {
             return true;
         }
     }
@@ -479,7 +457,7 @@ std::optional<ParsedHost> parseHost(std::string_view input, bool special)
     std::string ascii;
     if (input.find('%') == std::string_view::npos && !needsIdna(input)) {
         ascii.resize(input.size());
-        std::transform(input.begin(), input.end(), ascii.begin(), toLowerAscii);
+        std::transform(input.begin(), input.end(), ascii.begin(), ascii::toLower);
     } else {
         const std::string domain = percentDecode(input);
         if (!isValidUtf8(domain)) {
@@ -493,7 +471,7 @@ std::optional<ParsedHost> parseHost(std::string_view input, bool special)
             ascii = std::move(*converted);
         } else {
             ascii.resize(domain.size());
-            std::transform(domain.begin(), domain.end(), ascii.begin(), toLowerAscii);
+            std::transform(domain.begin(), domain.end(), ascii.begin(), ascii::toLower);
         }
     }
     if (ascii.empty()) {

@@ -1,35 +1,13 @@
 #include "filter/urlentry.h"
 
+#include "filter/asciitext.h"
+
 #include <algorithm>
 #include <array>
 
 namespace zoobrix {
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-char toLowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool isAsciiAlpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 bool isUnreserved(char c)
 {
@@ -49,11 +27,11 @@ bool hasScheme(std::string_view text)
         ++i;
     }
     const std::size_t start = i;
-    while (i < text.size() && (isAsciiAlpha(text[i]) || (text[i] >= '0' && text[i] <= '9') ||
+    while (i < text.size() && (ascii::isAlpha(text[i]) || (text[i] >= '0' && text[i] <= '9') ||
                                text[i] == '+' || text[i] == '-' || text[i] == '.')) {
         ++i;
     }
-    if (i == start || i >= text.size() || text[i] != ':' || !isAsciiAlpha(text[start])) {
+    if (i == start || i >= text.size() || text[i] != ':' || !ascii::isAlpha(text[start])) {
         return false;
     }
     const std::string_view rest = text.substr(i + 1);
@@ -64,7 +42,7 @@ bool hasScheme(std::string_view text)
     for (const std::string_view known : knownSchemes) {
         if (scheme.size() == known.size() &&
             std::equal(scheme.begin(), scheme.end(), known.begin(),
-                       [](char a, char b) { return toLowerAscii(a) == b; })) {
+                       [](char a, char b) { return ascii::toLower(a) == b; })) {
             return true;
         }
     }
@@ -79,14 +57,16 @@ void toPathKey(std::string& path)
     std::size_t out = 0;
     for (std::size_t i = 0; i < path.size(); ++i) {
         char c = path[i];
-        if (c == '%' && i + 2 < path.size() && hexValue(path[i + 1]) >= 0 && hexValue(path[i + 2]) >= 0) {
-            const auto decoded = static_cast<char>(hexValue(path[i + 1]) * 16 + hexValue(path[i + 2]));
+        if (c == '%' && i + 2 < path.size() && ascii::hexValue(path[i + 1]) >= 0 &&
+            ascii::hexValue(path[i + 2]) >= 0) {
+            const auto decoded =
+                static_cast<char>(ascii::hexValue(path[i + 1]) * 16 + ascii::hexValue(path[i + 2]));
             if (isUnreserved(decoded)) {
                 c = decoded;
                 i += 2;
             } else {
-                const char high = toLowerAscii(path[i + 1]);
-                const char low = toLowerAscii(path[i + 2]);
+                const char high = ascii::toLower(path[i + 1]);
+                const char low = ascii::toLower(path[i + 2]);
                 path[out++] = '%';
                 path[out++] = high;
                 path[out++] = low;
@@ -97,7 +77,7 @@ void toPathKey(std::string& path)
         if (c == '/' && out > 0 && path[out - 1] == '/') {
             continue;
         }
-        path[out++] = toLowerAscii(c);
+        path[out++] = ascii::toLower(c);
     }
     if (out > 0 && path[out - 1] == '/') {
         --out;
@@ -186,7 +166,7 @@ std::optional<KeyLengths> appendPlainEntryKey(std::string_view entry, std::strin
     }
     KeyLengths lengths;
     for (const char c : url->host) {
-        out += toLowerAscii(c);
+        out += ascii::toLower(c);
     }
     lengths.host = url->host.size();
     const std::size_t pathStart = out.size();
@@ -194,7 +174,7 @@ std::optional<KeyLengths> appendPlainEntryKey(std::string_view entry, std::strin
         if (c == '/' && out.size() > pathStart && out.back() == '/') {
             continue;
         }
-        out += toLowerAscii(c);
+        out += ascii::toLower(c);
     }
     if (out.size() > pathStart && out.back() == '/') {
         out.pop_back();
