@@ -370,6 +370,20 @@ void TForm1::connectBrowserEvents()
     view.signalLoadFinished().connect(sigc::mem_fun(*this, &TForm1::browserLoadFinished));
     view.signalLoadFailed().connect(sigc::mem_fun(*this, &TForm1::browserLoadFailed));
     view.signalStatusText().connect(sigc::mem_fun(*this, &TForm1::browserStatusText));
+
+    // Refresh by the keyboard in the page (F5, Ctrl+R), which the engine has no keys for: a new navigation
+    // to the page's address, judged by the gate like any other.
+    auto refreshKeys = Gtk::AlternativeTrigger::create(
+        Gtk::KeyvalTrigger::create(GDK_KEY_F5),
+        Gtk::KeyvalTrigger::create(GDK_KEY_r, Gdk::ModifierType::CONTROL_MASK));
+    auto refresh = Gtk::CallbackAction::create([this](Gtk::Widget&, const Glib::VariantBase&) {
+        guarded([this] { refreshPage(); });
+        return true;
+    });
+    auto keys = Gtk::ShortcutController::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->add_shortcut(Gtk::Shortcut::create(refreshKeys, refresh));
+    view.widget().add_controller(keys);
 }
 
 // --- The message hook --------------------------------------------------------------------------------
