@@ -4,6 +4,8 @@
 #include "common/textfile.h"
 #include "common/windows1252.h"
 
+#include <utility>
+
 namespace zoobrix {
 namespace {
 
@@ -150,10 +152,13 @@ bool IniFile::hasSection(std::string_view section) const
 
 void IniFile::setValue(std::string_view section, std::string_view key, std::string_view value)
 {
-    std::string line = singleLine(trim(key)) + "=" + singleLine(value);
+    std::string line = singleLine(trim(key));
+    line.append("=").append(singleLine(value));
     const std::optional<std::size_t> s = findSection(section);
     if (!s) {
-        m_lines.push_back("[" + singleLine(trim(section)) + "]");
+        std::string header = "[";
+        header.append(singleLine(trim(section))).append("]");
+        m_lines.push_back(std::move(header));
         m_lines.push_back(std::move(line));
         return;
     }
