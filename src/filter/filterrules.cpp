@@ -185,6 +185,33 @@ FilterDecision FilterRules::whitelistDecision(std::string_view address, const Fr
     return whitelistRule(address, frame, true);
 }
 
+// The decision for an address that is not a web site. It is the same for every rule, except that content
+// inside a frame follows the rule's own verdict on the frame's page.
+FilterDecision FilterRules::nonSiteDecision(FilterRule rule, UrlListKind kind, const Classified& c,
+                                            const FrameContext& frame) const
+{
+    switch (c.kind) {
+    case Kind::unparseable:
+        return decision(rule, true, FilterReason::unparseable);
+    case Kind::notAllowed:
+        return decision(rule, true, FilterReason::schemeNotAllowed, c.detail);
+    case Kind::exceptionAddress:
+        return decision(rule, false, FilterReason::exceptionAddress, c.detail);
+    case Kind::frameContent:
+    case Kind::site:
+        break;
+    }
+    std::string detail = c.detail; // c changes with the page's classification
+    const bool pageAllowed =
+        frame.inFrame && !(rule == FilterRule::whitelist ? whitelistRule(frame.pageAddress, {}, false)
+                                                         : listRule(rule, kind, frame.pageAddress, {}, false))
+                              .blocked;
+    if (pageAllowed) {
+        return decision(rule, false, FilterReason::frameOfAllowedPage, std::move(detail));
+    }
+    return decision(rule, true, FilterReason::notInAllowedFrame, std::move(detail));
+}
+
 FilterDecision FilterRules::whitelistRule(std::string_view address, const FrameContext& frame,
                                           bool withText) const
 {
@@ -193,22 +220,8 @@ FilterDecision FilterRules::whitelistRule(std::string_view address, const FrameC
         return decision(rule, false, FilterReason::ruleOff);
     }
     const Classified& c = classify(address);
-    switch (c.kind) {
-    case Kind::unparseable:
-        return decision(rule, true, FilterReason::unparseable);
-    case Kind::notAllowed:
-        return decision(rule, true, FilterReason::schemeNotAllowed, c.detail);
-    case Kind::exceptionAddress:
-        return decision(rule, false, FilterReason::exceptionAddress, c.detail);
-    case Kind::frameContent: {
-        std::string detail = c.detail; // c changes with the page's classification
-        if (frame.inFrame && !whitelistRule(frame.pageAddress, {}, false).blocked) {
-            return decision(rule, false, FilterReason::frameOfAllowedPage, std::move(detail));
-        }
-        return decision(rule, true, FilterReason::notInAllowedFrame, std::move(detail));
-    }
-    case Kind::site:
-        break;
+    if (c.kind != Kind::site) {
+        return nonSiteDecision(rule, UrlListKind::whitelist, c, frame);
     }
     const UrlKey& key = c.key;
     const std::string& shortener = cachedHost(m_shortener, m_settings.shortenerHost(), false);
@@ -244,22 +257,8 @@ FilterDecision FilterRules::listRule(FilterRule rule, UrlListKind kind, std::str
         return decision(rule, false, FilterReason::ruleOff);
     }
     const Classified& c = classify(address);
-    switch (c.kind) {
-    case Kind::unparseable:
-        return decision(rule, true, FilterReason::unparseable);
-    case Kind::notAllowed:
-        return decision(rule, true, FilterReason::schemeNotAllowed, c.detail);
-    case Kind::exceptionAddress:
-        return decision(rule, false, FilterReason::exceptionAddress, c.detail);
-    case Kind::frameContent: {
-        std::string detail = c.detail; // c changes with the page's classification
-        if (frame.inFrame && !listRule(rule, kind, frame.pageAddress, {}, false).blocked) {
-            return decision(rule, false, FilterReason::frameOfAllowedPage, std::move(detail));
-        }
-        return decision(rule, true, FilterReason::notInAllowedFrame, std::move(detail));
-    }
-    case Kind::site:
-        break;
+    if (c.kind != Kind::site) {
+        return nonSiteDecision(rule, kind, c, frame);
     }
     const UrlKey& key = c.key;
     if (auto host = exceptionHost(key)) {

@@ -101,6 +101,9 @@ private:
     FilterDecision whitelistRule(std::string_view address, const FrameContext& frame, bool withText) const;
     FilterDecision listRule(FilterRule rule, UrlListKind kind, std::string_view address,
                             const FrameContext& frame, bool withText) const;
+    // Every kind but a web site; kind is the list of rule (the whitelist for the whitelist rule).
+    FilterDecision nonSiteDecision(FilterRule rule, UrlListKind kind, const Classified& c,
+                                   const FrameContext& frame) const;
     const std::string& cachedHost(HostCache& cache, const std::string& source, bool webOnly) const;
     bool isLocalPage(const ParsedUrl& url) const;
     std::optional<std::string> exceptionHost(const UrlKey& key) const;
