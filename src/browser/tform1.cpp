@@ -2,9 +2,12 @@
 
 #include "browser/addressinput.h"
 #include "browser/progressgauge.h"
+#include "media/downloadhandler.h"
+#include "media/zoobrixdownloadmgr.h"
 #include "platform/blacklistsnapshot.h"
 #include "platform/browserview.h"
 #include "platform/enginelockdown.h"
+#include "platform/hiddenbrowser.h"
 #include "platform/instancelock.h"
 #include "platform/soundplayer.h"
 
@@ -245,7 +248,9 @@ TForm1::~TForm1()
     m_clickTimer.disconnect();
     m_blinkTimer.disconnect();
     m_firstRunTimer.disconnect();
+    m_popupResetTimer.disconnect();
     m_parentsBarTick.disconnect();
+    discardHiddenBrowser();
     if (m_style) {
         Gtk::StyleContext::remove_provider_for_display(get_display(), m_style);
     }
@@ -282,7 +287,8 @@ void TForm1::initialise(const Setup& setup)
     showPage(CentrePage::BrowserPage);
     showNavigationTab();
     control("ImgBtn1").set_sensitive(false);
-    // The hidden browser of the pop-up handling is made fresh here once it exists.
+    // The hidden browser is made for the first pop-up that is let through: until then nothing would
+    // load in it.
 }
 
 void TForm1::replaceInterfaceTexts()
@@ -328,6 +334,12 @@ void TForm1::createBrowser(const Setup& setup)
         m_context.state, m_context.profile, m_context.rules,
         NavigationGate::Lists{m_context.blockedList, m_context.visitedSites, m_context.reviewList},
         *m_context.timeClock, *m_context.media, *this);
+    m_popups = std::make_unique<PopupHandler>(m_context.state, m_context.rules, m_context.lists,
+                                              m_context.blockedList, *this);
+    m_downloads = std::make_unique<DownloadHandler>(m_context.state, m_context.rules, m_context.blockedList,
+                                                    *m_context.media, *this);
+    m_downloadMgr = std::make_unique<ZoobrixDownloadMgr>(m_context.state);
+    m_downloadMgr->onURLstring = [this](const std::string& address) { m_downloads->onURLstring(address); };
     connectBrowserEvents();
 }
 
@@ -358,6 +370,11 @@ void TForm1::connectControls()
     control<Gtk::Button>("Image5").signal_clicked().connect([this] { guarded([this] { exitProgram(); }); });
     control<Gtk::Button>("Image1").signal_clicked().connect([this] { m_parentsButton.emit(); });
     control<Gtk::Button>("Image16").signal_clicked().connect([this] { m_parentsButton.emit(); });
+
+    auto popupSwitch = Gtk::GestureClick::create();
+    popupSwitch->signal_released().connect(
+        [this](int, double, double) { guarded([this] { label30Click(); }); });
+    control("Label30").add_controller(popupSwitch);
 }
 
 void TForm1::connectBrowserEvents()
@@ -370,6 +387,10 @@ void TForm1::connectBrowserEvents()
     view.signalLoadFinished().connect(sigc::mem_fun(*this, &TForm1::browserLoadFinished));
     view.signalLoadFailed().connect(sigc::mem_fun(*this, &TForm1::browserLoadFailed));
     view.signalStatusText().connect(sigc::mem_fun(*this, &TForm1::browserStatusText));
+    view.signalNewWindow().connect(sigc::mem_fun(*this, &TForm1::browserNewWindow));
+    view.signalDownload().connect([this](const std::optional<std::string>& address) {
+        guarded([&] { m_downloadMgr->downloadRequested(address); });
+    });
 
     // Refresh by the keyboard in the page (F5, Ctrl+R), which the engine has no keys for: a new navigation
     // to the page's address, judged by the gate like any other.
@@ -423,7 +444,22 @@ bool TForm1::hookPress(unsigned button)
 
 void TForm1::popupResetRequested()
 {
-    // The pop-up handling owns the reset timer; it starts it here once it exists.
+    // Enabling the timer while it runs changes nothing.
+    if (m_popupResetTimer.connected()) {
+        return;
+    }
+    m_popupResetTimer = Glib::signal_timeout().connect(
+        [this] {
+            m_popupResetTimer.disconnect();
+            m_popups->resetTimerFired();
+            return false;
+        },
+        PopupHandler::resetDelayMs);
+}
+
+void TForm1::label30Click()
+{
+    m_popups->switchClicked();
 }
 
 // --- Timers ------------------------------------------------------------------------------------------
@@ -967,6 +1003,23 @@ void TForm1::downloadThemePackage(const std::string& address)
     m_themePackage.emit(address);
 }
 
+void TForm1::setPopupSwitchCaption(const std::string& caption)
+{
+    control<Gtk::Label>("Label30").set_text(caption);
+}
+
+void TForm1::setPopupSwitchVisible(bool visible)
+{
+    control("Label30").set_visible(visible);
+    control("Image34").set_visible(visible);
+}
+
+void TForm1::resizeFrame(std::optional<int> width, std::optional<int> height)
+{
+    const FrameRect& frame = m_frame.frame();
+    setFrameSize(width.value_or(frame.width), height.value_or(frame.height));
+}
+
 void TForm1::showUserAndTheme()
 {
     const ProgramState& state = m_context.state;
@@ -1019,6 +1072,8 @@ void TForm1::browserLoadStarted()
 {
     // The first report of a navigation is the page itself: it is the frame whose document completes.
     m_topFrameCaptured = true;
+    // A page that comes from a pop-up shows no scroll bars.
+    guarded([this] { m_browser->setScrollBarsHidden(m_context.state.popupMode); });
 }
 
 void TForm1::browserLoadFinished()
@@ -1039,8 +1094,7 @@ void TForm1::browserLoadFinished()
         // 4.
         setProgress(100);
         // 5. The pop-up switch.
-        control("Label30").set_visible(state.popupMode);
-        control("Image34").set_visible(state.popupMode);
+        setPopupSwitchVisible(state.popupMode);
         // 6. The add labels of the review.
         control("Label41").set_visible(false);
         control("Image41").set_visible(false);
@@ -1074,6 +1128,56 @@ void TForm1::browserLoadFailed(const std::string& /*address*/, bool cancelledByU
 void TForm1::browserStatusText(const std::string& text)
 {
     control<Gtk::Label>("StatusBar1").set_text(text);
+}
+
+} // namespace zoobrix
+
+namespace zoobrix {
+
+// --- Pop-up windows ----------------------------------------------------------------------------------
+
+HiddenBrowser* TForm1::browserNewWindow(const NewWindowRequest& request)
+{
+    HiddenBrowser* answer = nullptr;
+    guarded([&] {
+        m_downloadMgr->serviceQuery();
+        // The page announces the pop-up's address, as it does every address it asks for; the decision
+        // judges the address announced last.
+        m_gate->translateAddress(request.url);
+        switch (m_popups->decide(m_context.state.lastAddress)) {
+        case PopupHandler::Verdict::suppressed:
+            break;
+        case PopupHandler::Verdict::openUnfiltered:
+            answer = makeHiddenBrowser(false);
+            break;
+        case PopupHandler::Verdict::openWithSizeRequest:
+            answer = makeHiddenBrowser(true);
+            break;
+        }
+    });
+    return answer;
+}
+
+HiddenBrowser* TForm1::makeHiddenBrowser(bool withSizeRequest)
+{
+    // There is one hidden browser: the last pop-up's goes with everything it still runs. It is placed in
+    // no window: the engine loads it all the same, and a view in a window would have the engine add the
+    // window's surroundings to the size the pop-up asks for.
+    discardHiddenBrowser();
+    m_hidden = m_browser->createHiddenBrowser();
+    HiddenBrowser* hidden = m_hidden.get();
+    hidden->signalDocumentComplete().connect(
+        [this, hidden] { guarded([&] { m_popups->hiddenPageComplete(hidden->currentAddress()); }); });
+    if (withSizeRequest) {
+        hidden->signalSizeRequested().connect(
+            [this](int width, int height) { guarded([&] { m_popups->sizeRequested(width, height); }); });
+    }
+    return hidden;
+}
+
+void TForm1::discardHiddenBrowser()
+{
+    m_hidden.reset();
 }
 
 } // namespace zoobrix

@@ -7,6 +7,7 @@
 #include "browser/statusindicator.h"
 #include "filter/gateservices.h"
 #include "filter/navigationgate.h"
+#include "filter/popuphandler.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,15 +20,20 @@
 namespace zoobrix {
 
 class BrowserView;
+class DownloadHandler;
+class HiddenBrowser;
 struct NavigationRequest;
+struct NewWindowRequest;
 class SoundPlayer;
+class ZoobrixDownloadMgr;
 
 // The main window: the child's full-screen, borderless screen with the navigation bar, the favourites
 // column, the browser in its resizable frame and the status bar; for a parent the theme area with the
 // parents' navigation bar. Creating it runs the main initialiser. The window composes the parts that
 // decide (the navigation gate, the status indicator, the frame geometry, the address rules); it takes no
-// decisions of its own beyond wiring them to its controls.
-class TForm1 : public Gtk::Window, public GateWindow, private CloseRule::Steps
+// decisions of its own beyond wiring them to its controls. Pop-up windows are loaded in a hidden browser on
+// the page HiddenEmbedded and shown in the main browser; every download of either browser is refused.
+class TForm1 : public Gtk::Window, public GateWindow, public PopupWindow, private CloseRule::Steps
 {
 public:
     static constexpr const char* title = "Zoobrix 3.0";
@@ -88,7 +94,7 @@ public:
     }
 
     // --- Operations offered to the other windows ---------------------------------------------------
-    void navigateTo(const std::string& address);
+    void navigateTo(const std::string& address) override;
     void goBack();
     void goForward();
     void stopLoading();
@@ -113,7 +119,7 @@ public:
     // The active theme's URL lists: loaded from (saved to) its files; the web processes are told of the
     // change so that sub-resources of blocked sites stay refused.
     bool reloadUrlLists();
-    bool saveUrlLists();
+    bool saveUrlLists() override;
     // After a change of the lists, the profile or the filter switch: the web processes are handed the
     // blacklist as it is now (nothing is written when nothing they read has changed).
     void updateSubresourceFilter();
@@ -121,8 +127,10 @@ public:
     // The user and theme labels after a profile was loaded.
     void showUserAndTheme();
 
-    // The reset that message 0x0464 asks for (no sender on this system; kept callable).
+    // The reset that message 0x0464 asks for (no sender on this system; kept callable): in 3 seconds the
+    // page is no longer treated as a pop-up's.
     void popupResetRequested();
+    bool popupResetTimerRunning() const { return m_popupResetTimer.connected(); }
 
     // --- The message hook --------------------------------------------------------------------------
     // Sees a mouse press before any control of the window, the browser's included. Returns true when the
@@ -140,6 +148,10 @@ public:
     // --- Parts, for other windows and tests ---------------------------------------------------------
     BrowserView& browser() { return *m_browser; }
     NavigationGate& gate() { return *m_gate; }
+    PopupHandler& popups() { return *m_popups; }
+    // The hidden browser of the last pop-up let through; nullptr before the first.
+    HiddenBrowser* hiddenBrowser() { return m_hidden.get(); }
+    ZoobrixDownloadMgr& downloadManager() { return *m_downloadMgr; }
     SoundPlayer& sounds() { return *m_sounds; }
     const StatusIndicator& statusIndicator() const { return m_status; }
     bool clickTimerRunning() const { return m_clickTimer.connected(); }
@@ -156,6 +168,11 @@ public:
     bool themeAreaOpen() const override;
     void downloadThemePackage(const std::string& address) override;
 
+    // --- PopupWindow --------------------------------------------------------------------------------
+    void setPopupSwitchCaption(const std::string& caption) override;
+    void setPopupSwitchVisible(bool visible) override;
+    void resizeFrame(std::optional<int> width, std::optional<int> height) override;
+
     // --- Handlers (public so that tests press the controls as the user does) -----------------------
     void imgBtn1Click(); // Back
     void imgBtn2Click(); // Forward
@@ -171,6 +188,7 @@ public:
     void home2Click(); // also kapot2
     void go2Click();   // also Enter in adresedit
     void firstRunTimerTimer();
+    void label30Click(); // the pop-up switch
 
 private:
     void initialise(const Setup& setup);
@@ -198,6 +216,9 @@ private:
     void browserLoadFinished();
     void browserLoadFailed(const std::string& address, bool cancelledByUs);
     void browserStatusText(const std::string& text);
+    HiddenBrowser* browserNewWindow(const NewWindowRequest& request);
+    HiddenBrowser* makeHiddenBrowser(bool withSizeRequest);
+    void discardHiddenBrowser();
 
     bool placeFrame(Gtk::Widget* child, Gdk::Rectangle& allocation);
     void layoutParentsBar();
@@ -213,6 +234,10 @@ private:
     std::unique_ptr<SoundPlayer> m_sounds;
     std::unique_ptr<BrowserView> m_browser;
     std::unique_ptr<NavigationGate> m_gate;
+    std::unique_ptr<PopupHandler> m_popups;
+    std::unique_ptr<HiddenBrowser> m_hidden; // made by m_browser: goes before it
+    std::unique_ptr<DownloadHandler> m_downloads;
+    std::unique_ptr<ZoobrixDownloadMgr> m_downloadMgr;
     StatusIndicator m_status;
     FrameGeometry m_frame;
 
@@ -221,9 +246,10 @@ private:
     std::unique_ptr<Gtk::MessageDialog> m_message;
     NewUserWizard* m_wizard = nullptr;
 
-    sigc::connection m_clickTimer;    // geklikt
-    sigc::connection m_blinkTimer;    // knipperverboden
-    sigc::connection m_firstRunTimer; // Timer2
+    sigc::connection m_clickTimer;      // geklikt
+    sigc::connection m_blinkTimer;      // knipperverboden
+    sigc::connection m_firstRunTimer;   // Timer2
+    sigc::connection m_popupResetTimer; // vertrager
     sigc::connection m_parentsBarTick;
 
     bool m_topFrameCaptured = false; // a page's navigation was reported and its document is not complete

@@ -1,5 +1,7 @@
 #include "platform/browserview.h"
 
+#include "platform/engineguards.h"
+#include "platform/hiddenbrowser.h"
 #include "platform/proxyenvironment.h"
 #include "platform/webextension/extensionprotocol.h"
 
@@ -56,10 +58,7 @@ template <typename Emit> void guarded(Emit&& emit)
     }
 }
 
-std::string text(const char* value)
-{
-    return value != nullptr ? std::string(value) : std::string();
-}
+using engine::text;
 
 // The engine opens a connection (with its TLS handshake) to the host of a link as soon as the link is
 // clicked, before the navigation is judged, and to every host a page names for preconnection, also in an
@@ -105,21 +104,10 @@ public:
     static void onHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self);
     static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                        gpointer self);
-    static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer);
-    static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer);
-    static gboolean onQueryPermissionState(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer);
-    static gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer);
-    static gboolean onFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer);
-    static gboolean onColorChooser(WebKitWebView*, WebKitColorChooserRequest* request, gpointer);
-    static gboolean onNotification(WebKitWebView*, WebKitNotification* notification, gpointer);
-    static gboolean refuse(WebKitWebView*, gpointer) { return TRUE; }
-    static gboolean refuseWith(WebKitWebView*, gpointer, gpointer) { return TRUE; }
-    static gboolean refuseContextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer)
-    {
-        return TRUE;
-    }
-    static GtkWidget* refuseNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
-    static void onDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer);
+    static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+    static void onDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer self);
+    static gboolean onDecideDestination(WebKitDownload* download, gchar*, gpointer);
+    void reportDownload(const std::optional<std::string>& address);
 
     struct ExpectedNavigation
     {
@@ -150,6 +138,8 @@ public:
     sigc::signal<void(double)> m_progress;
     sigc::signal<void(const std::string&)> m_statusTextChanged;
     sigc::signal<void()> m_historyChanged;
+    sigc::signal<HiddenBrowser*(const NewWindowRequest&)> m_newWindow;
+    sigc::signal<void(const std::optional<std::string>&)> m_download;
 };
 
 BrowserView::Private::Private(const Options& options) : m_options(options)
@@ -190,12 +180,15 @@ BrowserView::Private::Private(const Options& options) : m_options(options)
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
     applyEnvironmentProxy(m_session);
+    // The last net under downloads: whatever the policy decisions let through is cancelled before it
+    // has a file.
     g_signal_connect(m_session, "download-started", G_CALLBACK(&Private::onDownloadStarted), this);
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_fullscreen(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // Every new window a page asks for, with or without a click, is judged in "create".
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
     webkit_settings_set_allow_modal_dialogs(settings, FALSE);
     webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
     webkit_settings_set_enable_media_stream(settings, FALSE);
@@ -226,19 +219,8 @@ BrowserView::Private::Private(const Options& options) : m_options(options)
     g_signal_connect(webkit_web_view_get_back_forward_list(m_view), "changed",
                      G_CALLBACK(&Private::onHistoryChanged), this);
 
-    // What a page may not do to a child's screen. Every handler answers without showing anything.
-    g_signal_connect(m_view, "script-dialog", G_CALLBACK(&Private::onScriptDialog), this);
-    g_signal_connect(m_view, "permission-request", G_CALLBACK(&Private::onPermissionRequest), this);
-    g_signal_connect(m_view, "query-permission-state", G_CALLBACK(&Private::onQueryPermissionState), this);
-    g_signal_connect(m_view, "authenticate", G_CALLBACK(&Private::onAuthenticate), this);
-    g_signal_connect(m_view, "run-file-chooser", G_CALLBACK(&Private::onFileChooser), this);
-    g_signal_connect(m_view, "run-color-chooser", G_CALLBACK(&Private::onColorChooser), this);
-    g_signal_connect(m_view, "show-notification", G_CALLBACK(&Private::onNotification), this);
-    g_signal_connect(m_view, "context-menu", G_CALLBACK(&Private::refuseContextMenu), this);
-    g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(&Private::refuse), this);
-    g_signal_connect(m_view, "print", G_CALLBACK(&Private::refuseWith), this);
-    g_signal_connect(m_view, "create", G_CALLBACK(&Private::refuseNewWindow), this);
-    // "close" (window.close()) is not connected: the engine itself closes nothing, only its host does.
+    engine::guardAgainstPage(m_view);
+    g_signal_connect(m_view, "create", G_CALLBACK(&Private::onCreate), this);
 }
 
 BrowserView::Private::~Private()
@@ -330,27 +312,45 @@ gboolean BrowserView::Private::onDecidePolicy(WebKitWebView*, WebKitPolicyDecisi
         d->decideNavigation(decision);
         return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-        // No page opens a window of its own.
-        webkit_policy_decision_ignore(decision);
+        // A link that opens a window: judged when the engine asks for the window ("create").
+        webkit_policy_decision_use(decision);
         return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
-        // What the view cannot show would become a download: none is started.
+        // What the view cannot show would become a download: none is started; the address is reported.
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        bool attachment = false;
-        if (SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(
-                webkit_response_policy_decision_get_response(response))) {
-            const char* disposition = soup_message_headers_get_one(headers, "Content-Disposition");
-            attachment = disposition != nullptr && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
-        }
-        if (!attachment && webkit_response_policy_decision_is_mime_type_supported(response)) {
+        if (!engine::responseIsDownload(response)) {
             webkit_policy_decision_use(decision);
-        } else {
-            webkit_policy_decision_ignore(decision);
+            return TRUE;
         }
+        const std::optional<std::string> address = engine::responseAddress(response);
+        webkit_policy_decision_ignore(decision);
+        d->reportDownload(address);
         return TRUE;
     }
     }
     return FALSE;
+}
+
+void BrowserView::Private::reportDownload(const std::optional<std::string>& address)
+{
+    guarded([&] { m_download.emit(address); });
+}
+
+GtkWidget* BrowserView::Private::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self)
+{
+    auto* d = static_cast<Private*>(self);
+    NewWindowRequest request;
+    request.url = text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    request.userGesture = webkit_navigation_action_is_user_gesture(action);
+    HiddenBrowser* hidden = nullptr;
+    try {
+        hidden = d->m_newWindow.emit(request);
+    } catch (...) {
+        // A request that was not judged opens nothing.
+        hidden = nullptr;
+    }
+    // The engine loads the pop-up into the view we answer with; the view stays ours.
+    return hidden != nullptr ? GTK_WIDGET(hidden->engineView()) : nullptr;
 }
 
 void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
@@ -443,64 +443,24 @@ void BrowserView::Private::onWebProcessTerminated(WebKitWebView*, WebKitWebProce
     }
 }
 
-gboolean BrowserView::Private::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer)
+void BrowserView::Private::onDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer self)
 {
-    // Alerts are swallowed, questions answered "no", prompts given no text. Leaving a page is always
-    // allowed: a page cannot keep the child on it with a question.
-    switch (webkit_script_dialog_get_dialog_type(dialog)) {
-    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-        webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-        break;
-    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-        break;
-    case WEBKIT_SCRIPT_DIALOG_ALERT:
-    case WEBKIT_SCRIPT_DIALOG_PROMPT:
-        break;
+    // Cancelled before it is given a file; should the engine still ask for one, it gets none.
+    g_signal_connect(download, "decide-destination", G_CALLBACK(&Private::onDecideDestination), nullptr);
+    std::optional<std::string> address;
+    if (WebKitURIRequest* request = webkit_download_get_request(download)) {
+        if (const char* uri = webkit_uri_request_get_uri(request); uri != nullptr && *uri != '\0') {
+            address = uri;
+        }
     }
-    return TRUE;
+    webkit_download_cancel(download);
+    static_cast<Private*>(self)->reportDownload(address);
 }
 
-gboolean BrowserView::Private::onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer)
-{
-    webkit_permission_request_deny(request);
-    return TRUE;
-}
-
-gboolean BrowserView::Private::onQueryPermissionState(WebKitWebView*, WebKitPermissionStateQuery* query,
-                                                      gpointer)
-{
-    webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_DENIED);
-    return TRUE;
-}
-
-gboolean BrowserView::Private::onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer)
-{
-    webkit_authentication_request_cancel(request);
-    return TRUE;
-}
-
-gboolean BrowserView::Private::onFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer)
-{
-    webkit_file_chooser_request_cancel(request);
-    return TRUE;
-}
-
-gboolean BrowserView::Private::onColorChooser(WebKitWebView*, WebKitColorChooserRequest* request, gpointer)
-{
-    webkit_color_chooser_request_cancel(request);
-    return TRUE;
-}
-
-gboolean BrowserView::Private::onNotification(WebKitWebView*, WebKitNotification* notification, gpointer)
-{
-    webkit_notification_close(notification);
-    return TRUE;
-}
-
-void BrowserView::Private::onDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer)
+gboolean BrowserView::Private::onDecideDestination(WebKitDownload* download, gchar*, gpointer)
 {
     webkit_download_cancel(download);
+    return TRUE;
 }
 
 BrowserView::BrowserView(const Options& options) : d(std::make_unique<Private>(options)) {}
@@ -647,6 +607,23 @@ sigc::signal<void(const std::string&)>& BrowserView::signalStatusText()
 sigc::signal<void()>& BrowserView::signalHistoryChanged()
 {
     return d->m_historyChanged;
+}
+
+std::unique_ptr<HiddenBrowser> BrowserView::createHiddenBrowser()
+{
+    Private* owner = d.get();
+    return std::unique_ptr<HiddenBrowser>(new HiddenBrowser(
+        d->m_view, [owner](const std::optional<std::string>& address) { owner->reportDownload(address); }));
+}
+
+sigc::signal<HiddenBrowser*(const NewWindowRequest&)>& BrowserView::signalNewWindow()
+{
+    return d->m_newWindow;
+}
+
+sigc::signal<void(const std::optional<std::string>&)>& BrowserView::signalDownload()
+{
+    return d->m_download;
 }
 
 } // namespace zoobrix

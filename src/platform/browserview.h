@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sigc++/sigc++.h>
 #include <string>
 
@@ -10,6 +11,8 @@ class Widget;
 }
 
 namespace zoobrix {
+
+class HiddenBrowser;
 
 // One navigation the engine is about to make, as the gate needs to see it.
 struct NavigationRequest
@@ -23,6 +26,13 @@ struct NavigationRequest
     bool userGesture = false;   // started by a click or key press in the page
     bool pageInitiated = false; // started by the page (link, script, form, redirect), not by navigateTo
     std::string pageAddress;    // the page the navigation starts from (for a frame: the page that holds it)
+};
+
+// A page asks for a new window (a link with a target, a script opening a window).
+struct NewWindowRequest
+{
+    std::string url; // the address the window is to show (may be empty or "about:blank")
+    bool userGesture = false;
 };
 
 // The embedded web engine (WebKitGTK), set up for a child: no dialogs of its own, no context menu, no
@@ -71,8 +81,11 @@ public:
     // with BlacklistSnapshot::write).
     void refreshBlacklist();
 
+    // A view related to this one, for a pop-up to load in; it must not outlive this view.
+    std::unique_ptr<HiddenBrowser> createHiddenBrowser();
+
     // Answer true to cancel. Fired for the page, every frame (nested too) and every redirect hop. A handler
-    // that throws cancels. New windows are refused without asking (for now), and so is every download.
+    // that throws cancels.
     sigc::signal<bool(const NavigationRequest&)>& signalNavigation();
     // The page (main frame) began loading / its document is complete / its load failed. A failed load is
     // not reported as complete. cancelledByUs: the load was cancelled (refused by signalNavigation, stopped,
@@ -83,6 +96,14 @@ public:
     sigc::signal<void(double fraction)>& signalProgress();
     sigc::signal<void(const std::string& text)>& signalStatusText(); // e.g. the link under the mouse
     sigc::signal<void()>& signalHistoryChanged();                    // back/forward availability
+    // A page asks for a new window. Answer the hidden browser (made by createHiddenBrowser and kept by the
+    // caller) to load it in, or nullptr to refuse it. A handler that throws refuses. No window is ever
+    // shown.
+    sigc::signal<HiddenBrowser*(const NewWindowRequest&)>& signalNewWindow();
+    // This view or a hidden browser made by it was about to download address (nullopt when it could not
+    // be told): a response it cannot show, an attachment, a download link. Nothing is ever downloaded; the
+    // signal only reports.
+    sigc::signal<void(const std::optional<std::string>& address)>& signalDownload();
 
 private:
     class Private;

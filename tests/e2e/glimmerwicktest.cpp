@@ -126,7 +126,7 @@ void GlimmerwickTest::writeDataFolder(const Rules& rules, const Lists& lists)
     writeBytes(m_dataFolder / "themas" / (std::string(theme) + ".llt"), "");
     writeList(".zvu", lists.whitelist);
     writeList(".zou", lists.blacklist);
-    writeList(".zpu", {});
+    writeList(".zpu", popupList);
 }
 
 void GlimmerwickTest::writeList(std::string_view extension, const std::vector<std::string>& entries)
@@ -144,7 +144,7 @@ void GlimmerwickTest::startProgram(const Rules& rules, const Lists& lists)
     const std::filesystem::path runtime = m_root / "run";
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    for (const char* folder : {"cache", "share", "config"}) {
+    for (const char* folder : {"cache", "share", "config", "home"}) {
         std::filesystem::create_directories(m_root / folder);
     }
 
@@ -154,6 +154,7 @@ void GlimmerwickTest::startProgram(const Rules& rules, const Lists& lists)
         {"ZOOBRIX_COMMON_APPDATA", (m_root / "common").string()},
         {"ZOOBRIX_EXIT_AFTER_MS", std::nullopt},
         {"XDG_RUNTIME_DIR", runtime.string()},
+        {"HOME", homeFolder().string()},
         {"XDG_CACHE_HOME", (m_root / "cache").string()},
         {"XDG_DATA_HOME", (m_root / "share").string()},
         {"XDG_CONFIG_HOME", (m_root / "config").string()},

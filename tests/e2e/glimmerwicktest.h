@@ -97,6 +97,12 @@ protected:
     std::vector<std::string> requestsContaining(std::string_view text) const;
 
     const std::filesystem::path& dataFolder() const { return m_dataFolder; }
+    // The program's home folder (empty at the start) and everything the test made for the program.
+    std::filesystem::path homeFolder() const { return m_root / "home"; }
+    const std::filesystem::path& rootFolder() const { return m_root.path(); }
+
+    // The active theme's pop-up list, written by startProgram.
+    std::vector<std::string> popupList;
 
 private:
     void prepareProgramFolder();

@@ -45,6 +45,27 @@ std::string startPageBody()
     return body;
 }
 
+// Four tiles in a row: two that open pop-ups, a link to an archive, a link that downloads a picture.
+std::string offersPageBody()
+{
+    const auto tile = [](int left, const std::string& id, const std::string& attributes) {
+        return "<a class=tile id=" + id + " " + attributes +
+               " style='position:absolute;display:block;width:220px;height:120px;background:#fc0;top:0;"
+               "left:" +
+               std::to_string(left) + "px'>" + id + "</a>";
+    };
+    return tile(0, "popup",
+                "href='#' onclick=\"window.open('http://kids.example/popup','p','width=400,height=300');"
+                "return false;\"") +
+           tile(260, "listed",
+                "href='#' onclick=\"window.open('http://kids.example/ads/popup','p','width=400,height=300');"
+                "beacon('opened-listed');return false;\"") +
+           tile(520, "zip", "href='http://kids.example/files/game.zip'") +
+           tile(780, "download", "download href='http://kids.example/files/picture.png'") +
+           "<script>document.querySelectorAll('a.tile').forEach(function(a){a.addEventListener('click',"
+           "function(){setTimeout(function(){beacon('stayed-'+a.id);},400);});});</script>";
+}
+
 SitePage html(std::string_view name, std::string_view body, std::string_view head = {})
 {
     SitePage page;
@@ -81,6 +102,11 @@ SiteMap KidsSite::pages()
         {"http://kids.example/changing", html("changing", "<p>A page that the blacklist names later.</p>")},
         {"http://kids.example/by-button", html("by-button", "<p>Opened with the Go button.</p>")},
         {"http://kids.example/end", html("end", "<p>The end.</p>")},
+        {"http://kids.example/offers", html("offers", offersPageBody())},
+        {"http://kids.example/popup", html("popup", "<p>A pop-up.</p>")},
+        {"http://kids.example/ads/popup", html("ads", "<p>An advertisement.</p>")},
+        {"http://kids.example/files/game.zip", file("application/zip", "PK game")},
+        {"http://kids.example/files/picture.png", file("image/png", "picture")},
         {"http://kids.example/files/Report.PDF", file("application/pdf", pdf)},
         {"http://kids.example/files/guide.pdf", file("application/pdf", pdf)},
         {"http://friends.example/page", html("friends", "<p>A whitelisted site.</p>")},

@@ -4,8 +4,10 @@
 
 #include "platform/blacklistsnapshot.h"
 #include "platform/browserview.h"
+#include "platform/hiddenbrowser.h"
 #include "support/tempdir.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -62,6 +64,14 @@ constexpr const char* siteMap = R"json({
  "http://kids.example/read-cookie": {"body": "<script>fetch('http://kids.example/cookie-result?'+document.cookie);</script>"},
  "http://kids.example/loop-a": {"status": 302, "headers": {"Location": "http://kids.example/loop-b"}},
  "http://kids.example/loop-b": {"status": 302, "headers": {"Location": "http://kids.example/loop-a"}},
+ "http://kids.example/opener": {"body": "<p>opener</p><script>window.open('http://kids.example/popup-page','p','width=400,height=300');</script>"},
+ "http://kids.example/popup-page": {"body": "<p>popup</p><a id=l target=_blank href='http://kids.example/grand-link'>x</a><script>window.open('http://kids.example/grand-popup');document.getElementById('l').click();fetch('http://kids.example/popup-done');</script>"},
+ "http://kids.example/blank-link": {"body": "<a id=l target=_blank href='http://kids.example/link-popup'>x</a><script>document.getElementById('l').click();</script>"},
+ "http://kids.example/link-popup": {"body": "<p>link pop-up</p>"},
+ "http://kids.example/download-attribute": {"body": "<a id=d download href='http://kids.example/file.zip'>x</a><script>document.getElementById('d').click();</script>"},
+ "http://kids.example/file.zip": {"type": "application/zip", "body": "PK"},
+ "http://kids.example/popup-download": {"body": "<script>window.open('http://kids.example/download.bin','d','width=300,height=200');</script>"},
+ "http://kids.example/open-storm": {"body": "<script>for(var i=0;i<200;i++){window.open('http://kids.example/storm-popup?'+i);}fetch('http://kids.example/open-done');</script>"},
  "http://kids.example/many-frames": {"body": "<body><script>for(var i=0;i<300;i++){var f=document.createElement('iframe');f.src='http://kids.example/f'+i;document.body.appendChild(f);}</script>"}
 })json";
 
@@ -602,17 +612,137 @@ TEST_F(EngineTest, LinkUnderTheMouseIsTheStatusText)
     EXPECT_EQ(texts, (std::vector<std::string>{"http://kids.example/link", ""}));
 }
 
-TEST_F(EngineTest, DownloadsAreNotStarted)
+// Every file found under folder (recursively).
+std::vector<std::string> filesUnder(const std::filesystem::path& folder)
 {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        found.push_back(it->path().filename().string());
+    }
+    return found;
+}
+
+// A pop-up answer for the tests: each request gets a fresh hidden browser, which replaces the last one.
+struct PopupAnswer
+{
+    std::vector<NewWindowRequest> requests;
+    std::unique_ptr<HiddenBrowser> hidden;
+    std::vector<std::pair<int, int>> sizes;
+    int complete = 0;
+    sigc::connection connection;
+
+    explicit PopupAnswer(BrowserView& view)
+    {
+        connection = view.signalNewWindow().connect([this, &view](const NewWindowRequest& r) {
+            requests.push_back(r);
+            hidden.reset();
+            hidden = view.createHiddenBrowser();
+            hidden->signalSizeRequested().connect([this](int w, int h) { sizes.emplace_back(w, h); });
+            hidden->signalDocumentComplete().connect([this] { ++complete; });
+            return hidden.get();
+        });
+    }
+    ~PopupAnswer()
+    {
+        connection.disconnect();
+        hidden.reset();
+    }
+};
+
+TEST_F(EngineTest, DownloadsAreReportedAndNeverStarted)
+{
+    std::vector<std::optional<std::string>> reported;
+    auto connection = view().signalDownload().connect(
+        [&](const std::optional<std::string>& address) { reported.push_back(address); });
+
+    // A response the view cannot show, an attachment: the page's load fails as cancelled by us.
     for (const char* address : {"http://kids.example/download.bin", "http://kids.example/attachment"}) {
         events().reset();
+        reported.clear();
         view().navigateTo(address);
         ASSERT_TRUE(runUntil([&] { return !events().failed.empty(); })) << address;
         EXPECT_TRUE(events().failed.front().second) << address;
+        EXPECT_EQ(reported, (std::vector<std::optional<std::string>>{std::string(address)}));
     }
+
+    // A link with the download attribute skips the response decision: the engine starts a download,
+    // which is cancelled at once and reported.
+    reported.clear();
+    ASSERT_TRUE(shown->load("http://kids.example/download-attribute"));
+    ASSERT_TRUE(runUntil([&] { return !reported.empty(); }));
+    EXPECT_EQ(reported,
+              (std::vector<std::optional<std::string>>{std::string("http://kids.example/file.zip")}));
+    EXPECT_EQ(view().currentAddress(), "http://kids.example/download-attribute");
+
+    // A pop-up's download is reported by the view that opened it.
+    reported.clear();
+    {
+        PopupAnswer popups(view());
+        ASSERT_TRUE(shown->load("http://kids.example/popup-download"));
+        ASSERT_TRUE(runUntil([&] { return !reported.empty(); }));
+        EXPECT_EQ(reported,
+                  (std::vector<std::optional<std::string>>{std::string("http://kids.example/download.bin")}));
+        EXPECT_EQ(popups.complete, 0) << "a download is no page";
+    }
+    connection.disconnect();
+
     runFor(300ms);
+    for (const char* name : {"download.bin", "a.txt", "file.zip", "attachment"}) {
+        const std::vector<std::string> files = filesUnder(engine->dir.path());
+        EXPECT_EQ(std::count(files.begin(), files.end(), name), 0) << name << " was saved";
+    }
     std::error_code ec;
     EXPECT_TRUE(std::filesystem::is_empty(engine->dir / "home", ec)) << "nothing was saved";
+}
+
+TEST_F(EngineTest, NewWindowLoadsInTheHiddenBrowserWithItsRequestedSize)
+{
+    const std::size_t windows = Gtk::Window::list_toplevels().size();
+    PopupAnswer popups(view());
+    ASSERT_TRUE(shown->load("http://kids.example/opener"));
+    ASSERT_TRUE(runUntil([&] { return popups.complete > 0; }));
+    ASSERT_EQ(popups.requests.size(), 1u);
+    EXPECT_EQ(popups.requests.front().url, "http://kids.example/popup-page");
+    EXPECT_EQ(popups.sizes, (std::vector<std::pair<int, int>>{{400, 300}}));
+    EXPECT_EQ(popups.hidden->currentAddress(), "http://kids.example/popup-page");
+    EXPECT_EQ(view().currentAddress(), "http://kids.example/opener") << "the main view keeps its page";
+
+    // The pop-up's own pop-ups (a script, a link with a target) are refused without asking.
+    ASSERT_TRUE(engine->requestedWithin("http://kids.example/popup-done"));
+    runFor(300ms);
+    EXPECT_EQ(popups.requests.size(), 1u);
+    EXPECT_FALSE(engine->requested("http://kids.example/grand-popup"));
+    EXPECT_FALSE(engine->requested("http://kids.example/grand-link"));
+    EXPECT_EQ(Gtk::Window::list_toplevels().size(), windows);
+}
+
+TEST_F(EngineTest, LinkWithATargetAsksForAWindowWithoutASize)
+{
+    PopupAnswer popups(view());
+    ASSERT_TRUE(shown->load("http://kids.example/blank-link"));
+    ASSERT_TRUE(runUntil([&] { return popups.complete > 0; }));
+    ASSERT_EQ(popups.requests.size(), 1u);
+    EXPECT_EQ(popups.requests.front().url, "http://kids.example/link-popup");
+    // The engine names a window of its own default size, too small to be taken for a requested one.
+    for (const auto& [width, height] : popups.sizes) {
+        EXPECT_LE(width, 100);
+        EXPECT_LE(height, 100);
+    }
+    EXPECT_EQ(popups.hidden->currentAddress(), "http://kids.example/link-popup");
+}
+
+TEST_F(EngineTest, WindowsOpenedInALoopReplaceOneAnother)
+{
+    PopupAnswer popups(view());
+
+    ASSERT_TRUE(shown->load("http://kids.example/open-storm"));
+    ASSERT_TRUE(engine->requestedWithin("http://kids.example/open-done", 60s));
+    EXPECT_EQ(popups.requests.size(), 200u);
+    ASSERT_TRUE(popups.hidden);
+    ASSERT_TRUE(runUntil([&] { return popups.complete > 0; }));
+    EXPECT_EQ(popups.hidden->currentAddress(), "http://kids.example/storm-popup?199");
 }
 
 TEST_F(EngineTest, PrintingShowsNoDialog)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "filter/gateservices.h"
+
+#include <string>
+
+namespace zoobrix {
+
+struct ProgramState;
+class FilterRules;
+class AddressList;
+
+// What the main window does with a download that was taken over: an address the lists block is
+// signalled "forbidden" and listed among the blocked addresses; any other is probed and offered to the
+// media player, and refused with "forbidden2" unless the player takes it. Nothing is ever saved.
+class DownloadHandler
+{
+public:
+    DownloadHandler(ProgramState& state, const FilterRules& rules, AddressList& blocked, MediaDecision& media,
+                    GateWindow& window);
+
+    void onURLstring(const std::string& address);
+
+private:
+    ProgramState& m_state;
+    const FilterRules& m_rules;
+    AddressList& m_blocked;
+    MediaDecision& m_media;
+    GateWindow& m_window;
+};
+
+} // namespace zoobrix

@@ -1,0 +1,168 @@
+#include "platform/hiddenbrowser.h"
+
+#include "platform/engineguards.h"
+
+#include <gtkmm/widget.h>
+#include <webkit/webkit.h>
+
+namespace zoobrix {
+
+namespace {
+
+int aliveCount = 0;
+
+template <typename Emit> void guarded(Emit&& emit)
+{
+    try {
+        emit();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+class HiddenBrowser::Private
+{
+public:
+    Private(WebKitWebView* related, DownloadReport reportDownload);
+    ~Private();
+    Private(const Private&) = delete;
+    Private& operator=(const Private&) = delete;
+
+    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError* error, gpointer self);
+    static void onReadyToShow(WebKitWebView* view, gpointer self);
+    static GtkWidget* refuseNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+    WebKitWebView* m_view = nullptr; // our reference
+    Gtk::Widget* m_widget = nullptr; // its wrapper, which lives as long as the view
+    DownloadReport m_reportDownload;
+    bool m_failed = false; // the current load failed
+    sigc::signal<void(int, int)> m_sizeRequested;
+    sigc::signal<void()> m_documentComplete;
+};
+
+HiddenBrowser::Private::Private(WebKitWebView* related, DownloadReport reportDownload)
+    : m_reportDownload(std::move(reportDownload))
+{
+    ++aliveCount;
+    // A related view shares the main view's web process, network session, settings and content.
+    auto* view =
+        static_cast<GtkWidget*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, nullptr));
+    m_view = WEBKIT_WEB_VIEW(g_object_ref_sink(view));
+    m_widget = Glib::wrap(view);
+    m_widget->set_expand(true);
+    webkit_web_view_set_is_muted(m_view, TRUE);
+
+    engine::guardAgainstPage(m_view);
+    // A pop-up cannot open pop-ups of its own.
+    g_signal_connect(m_view, "create", G_CALLBACK(&Private::refuseNewWindow), this);
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(&Private::onDecidePolicy), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(&Private::onLoadChanged), this);
+    g_signal_connect(m_view, "load-failed", G_CALLBACK(&Private::onLoadFailed), this);
+    g_signal_connect(m_view, "ready-to-show", G_CALLBACK(&Private::onReadyToShow), this);
+}
+
+HiddenBrowser::Private::~Private()
+{
+    g_signal_handlers_disconnect_by_data(m_view, this);
+    webkit_web_view_stop_loading(m_view);
+    // The page goes with the view; a parent that still holds the view keeps it (harmless now).
+    g_object_unref(m_view);
+    --aliveCount;
+}
+
+int HiddenBrowser::alive()
+{
+    return aliveCount;
+}
+
+gboolean HiddenBrowser::Private::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                                WebKitPolicyDecisionType type, gpointer self)
+{
+    auto* d = static_cast<Private*>(self);
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        // The pop-up's own address was judged when it was asked for; where it ends up is judged when
+        // the main browser opens it.
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!engine::responseIsDownload(response)) {
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+        const std::optional<std::string> address = engine::responseAddress(response);
+        webkit_policy_decision_ignore(decision);
+        guarded([&] { d->m_reportDownload(address); });
+        return TRUE;
+    }
+    }
+    return FALSE;
+}
+
+void HiddenBrowser::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
+{
+    auto* d = static_cast<Private*>(self);
+    if (event == WEBKIT_LOAD_STARTED) {
+        d->m_failed = false;
+    } else if (event == WEBKIT_LOAD_FINISHED && !d->m_failed) {
+        guarded([d] { d->m_documentComplete.emit(); });
+    }
+}
+
+gboolean HiddenBrowser::Private::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError* error,
+                                              gpointer self)
+{
+    if (!g_error_matches(error, WEBKIT_MEDIA_ERROR, WEBKIT_MEDIA_ERROR_WILL_HANDLE_LOAD)) {
+        static_cast<Private*>(self)->m_failed = true;
+    }
+    return TRUE; // no error page, not even a hidden one
+}
+
+void HiddenBrowser::Private::onReadyToShow(WebKitWebView* view, gpointer self)
+{
+    auto* d = static_cast<Private*>(self);
+    GdkRectangle geometry{0, 0, 0, 0};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
+    guarded([&] { d->m_sizeRequested.emit(geometry.width, geometry.height); });
+}
+
+HiddenBrowser::HiddenBrowser(void* relatedView, DownloadReport reportDownload)
+    : d(std::make_unique<Private>(static_cast<WebKitWebView*>(relatedView), std::move(reportDownload)))
+{}
+
+HiddenBrowser::~HiddenBrowser() = default;
+
+Gtk::Widget& HiddenBrowser::widget()
+{
+    return *d->m_widget;
+}
+
+std::string HiddenBrowser::currentAddress() const
+{
+    return engine::text(webkit_web_view_get_uri(d->m_view));
+}
+
+sigc::signal<void(int, int)>& HiddenBrowser::signalSizeRequested()
+{
+    return d->m_sizeRequested;
+}
+
+sigc::signal<void()>& HiddenBrowser::signalDocumentComplete()
+{
+    return d->m_documentComplete;
+}
+
+void* HiddenBrowser::engineView() const
+{
+    return d->m_view;
+}
+
+} // namespace zoobrix
