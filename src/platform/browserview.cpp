@@ -315,18 +315,11 @@ gboolean BrowserView::Private::onDecidePolicy(WebKitWebView*, WebKitPolicyDecisi
         // A link that opens a window: judged when the engine asks for the window ("create").
         webkit_policy_decision_use(decision);
         return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
         // What the view cannot show would become a download: none is started; the address is reported.
-        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        if (!engine::responseIsDownload(response)) {
-            webkit_policy_decision_use(decision);
-            return TRUE;
-        }
-        const std::optional<std::string> address = engine::responseAddress(response);
-        webkit_policy_decision_ignore(decision);
-        d->reportDownload(address);
+        engine::decideResponse(
+            decision, [d](const std::optional<std::string>& address) { d->reportDownload(address); });
         return TRUE;
-    }
     }
     return FALSE;
 }

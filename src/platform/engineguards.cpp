@@ -95,6 +95,8 @@ void guardAgainstPage(WebKitWebView* view)
     // "close" (window.close()) is not connected: the engine itself closes nothing, only its host does.
 }
 
+namespace {
+
 bool responseIsDownload(WebKitResponsePolicyDecision* decision)
 {
     bool attachment = false;
@@ -119,6 +121,25 @@ std::optional<std::string> responseAddress(WebKitResponsePolicyDecision* decisio
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+void decideResponse(WebKitPolicyDecision* decision,
+                    const std::function<void(const std::optional<std::string>& address)>& report)
+{
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!responseIsDownload(response)) {
+        webkit_policy_decision_use(decision);
+        return;
+    }
+    const std::optional<std::string> address = responseAddress(response);
+    webkit_policy_decision_ignore(decision);
+    try {
+        report(address);
+    } catch (...) {
+        // The download stays refused.
+    }
 }
 
 } // namespace zoobrix::engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <webkit/webkit.h>
@@ -11,12 +12,11 @@ namespace zoobrix::engine {
 // and chooser refused. Every handler answers without showing anything.
 void guardAgainstPage(WebKitWebView* view);
 
-// A response the view cannot show, or one the server sends as an attachment: taking it would start a
-// download.
-bool responseIsDownload(WebKitResponsePolicyDecision* decision);
-
-// The address of what the response would download: the response's own, else the request's.
-std::optional<std::string> responseAddress(WebKitResponsePolicyDecision* decision);
+// A response decision: what the view can show is taken; a response it cannot show, or one the server
+// sends as an attachment, would start a download: it is refused, and the address of what it would have
+// downloaded (the response's own, else the request's; nullopt when neither is known) goes to report.
+void decideResponse(WebKitPolicyDecision* decision,
+                    const std::function<void(const std::optional<std::string>& address)>& report);
 
 std::string text(const char* value);
 

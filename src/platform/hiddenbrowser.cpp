@@ -92,17 +92,9 @@ gboolean HiddenBrowser::Private::onDecidePolicy(WebKitWebView*, WebKitPolicyDeci
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
         webkit_policy_decision_ignore(decision);
         return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
-        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        if (!engine::responseIsDownload(response)) {
-            webkit_policy_decision_use(decision);
-            return TRUE;
-        }
-        const std::optional<std::string> address = engine::responseAddress(response);
-        webkit_policy_decision_ignore(decision);
-        guarded([&] { d->m_reportDownload(address); });
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+        engine::decideResponse(decision, d->m_reportDownload);
         return TRUE;
-    }
     }
     return FALSE;
 }

@@ -2,6 +2,7 @@
 #include "common/programsettings.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"
+#include "filter/filterworld.h"
 #include "filter/gatefakes.h"
 #include "filter/navigationgate.h"
 #include "filter/nullmediadecision.h"
@@ -22,32 +23,15 @@ using test::FakeMediaDecision;
 using test::FakeTimeClock;
 using Strings = std::vector<std::string>;
 
-// A theme whose whitelist holds kids.example and whose blacklist holds bad.example; the profile blocks
-// blacklisted sites. Window, clock and media decision are fakes that record every call in one log.
-class GateFixture
+// The filter's world (filterworld.h) with a start page; window, clock and media decision are fakes that
+// record every call in the world's log.
+class GateFixture : public test::FilterWorld
 {
 public:
-    GateFixture()
-    {
-        profile.Kindonvriendelijk = true;
-        profile.StartURL = "http://home.example/start.htm";
-        urlLists.add(UrlListKind::whitelist, "http://kids.example");
-        urlLists.add(UrlListKind::blacklist, "http://bad.example");
-    }
+    GateFixture() { profile.StartURL = "http://home.example/start.htm"; }
 
-    ProgramState state;
-    UserProfile profile;
-    ProgramSettings settings;
-    std::filesystem::path themesFolder = "/nonexistent/themas";
-    std::string activeTheme = "Dieren";
-    std::filesystem::path dataFolder = "/nonexistent/zoobrix2";
-    UrlLists urlLists{themesFolder, activeTheme};
-    FilterRules rules{profile, settings, urlLists, dataFolder};
-
-    AddressList blocked;
     AddressList visited;
     AddressList review;
-    CallLog log;
     FakeGateWindow window{log};
     FakeTimeClock clock;
     FakeMediaDecision media{log};

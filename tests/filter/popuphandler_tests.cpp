@@ -2,6 +2,7 @@
 #include "common/programsettings.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"
+#include "filter/filterworld.h"
 #include "filter/gatefakes.h"
 #include "filter/popuphandler.h"
 #include "profiles/userprofile.h"
@@ -44,29 +45,12 @@ private:
     CallLog& m_log;
 };
 
-// The active theme's whitelist holds kids.example, its blacklist bad.example, its pop-up list
-// ads.kids.example; the profile blocks blacklisted sites.
-class PopupFixture
+// The filter's world (filterworld.h) with ads.kids.example in the pop-up list.
+class PopupFixture : public test::FilterWorld
 {
 public:
-    PopupFixture()
-    {
-        profile.Kindonvriendelijk = true;
-        lists.add(UrlListKind::whitelist, "http://kids.example");
-        lists.add(UrlListKind::blacklist, "http://bad.example");
-        lists.add(UrlListKind::popupList, "http://ads.kids.example");
-    }
+    PopupFixture() { lists.add(UrlListKind::popupList, "http://ads.kids.example"); }
 
-    ProgramState state;
-    UserProfile profile;
-    ProgramSettings settings;
-    std::filesystem::path themesFolder = "/nonexistent/themas";
-    std::string activeTheme = "Dieren";
-    std::filesystem::path dataFolder = "/nonexistent/zoobrix2";
-    UrlLists lists{themesFolder, activeTheme};
-    FilterRules rules{profile, settings, lists, dataFolder};
-    AddressList blocked;
-    CallLog log;
     FakePopupWindow window{log};
     PopupHandler popups{state, rules, lists, blocked, window};
 };

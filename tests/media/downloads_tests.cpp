@@ -2,6 +2,7 @@
 #include "common/programsettings.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"
+#include "filter/filterworld.h"
 #include "filter/gatefakes.h"
 #include "media/downloadhandler.h"
 #include "media/zoobrixdownloadmgr.h"
@@ -74,29 +75,12 @@ TEST(ZoobrixDownloadMgrTest, FirstRequestAfterAMediaHandOffIsAnsweredWithNothing
 
 // ---- the main window's handler, table-driven ----
 
-// A theme whose whitelist holds kids.example and whose blacklist holds bad.example; the profile blocks
-// blacklisted sites.
-class HandlerFixture
+// The filter's world (filterworld.h), on a page whose blocked list is not stale.
+class HandlerFixture : public test::FilterWorld
 {
 public:
-    HandlerFixture()
-    {
-        profile.Kindonvriendelijk = true;
-        lists.add(UrlListKind::whitelist, "http://kids.example");
-        lists.add(UrlListKind::blacklist, "http://bad.example");
-        state.blockedListStale = false;
-    }
+    HandlerFixture() { state.blockedListStale = false; }
 
-    ProgramState state;
-    UserProfile profile;
-    ProgramSettings settings;
-    std::filesystem::path themesFolder = "/nonexistent/themas";
-    std::string activeTheme = "Dieren";
-    std::filesystem::path dataFolder = "/nonexistent/zoobrix2";
-    UrlLists lists{themesFolder, activeTheme};
-    FilterRules rules{profile, settings, lists, dataFolder};
-    AddressList blocked;
-    CallLog log;
     FakeGateWindow window{log};
     FakeMediaDecision media{log};
     DownloadHandler handler{state, rules, blocked, media, window};
