@@ -1130,10 +1130,6 @@ void TForm1::browserStatusText(const std::string& text)
     control<Gtk::Label>("StatusBar1").set_text(text);
 }
 
-} // namespace zoobrix
-
-namespace zoobrix {
-
 // --- Pop-up windows ----------------------------------------------------------------------------------
 
 HiddenBrowser* TForm1::browserNewWindow(const NewWindowRequest& request)

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <glib.h>
+#include <optional>
+#include <webkit/webkit.h>
 
 namespace zoobrix::test {
 namespace {
@@ -141,6 +143,36 @@ protected:
     FrameRect frame() const { return m_window->frameGeometry().frame(); }
     FrameSize page() const { return m_window->frameGeometry().page(); }
 
+    // The result of a script run in the main browser's page, as text.
+    std::optional<std::string> evaluate(const std::string& script)
+    {
+        struct Result
+        {
+            bool done = false;
+            std::optional<std::string> value;
+        } result;
+        webkit_web_view_evaluate_javascript(
+            WEBKIT_WEB_VIEW(window().browser().widget().gobj()), script.c_str(), -1, nullptr, nullptr,
+            nullptr,
+            [](GObject* source, GAsyncResult* async, gpointer data) {
+                auto* r = static_cast<Result*>(data);
+                GError* error = nullptr;
+                if (JSCValue* value =
+                        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error)) {
+                    char* text = jsc_value_to_string(value);
+                    r->value = text;
+                    g_free(text);
+                    g_object_unref(value);
+                } else {
+                    g_error_free(error);
+                }
+                r->done = true;
+            },
+            &result);
+        runUntil([&] { return result.done; }, 5s);
+        return result.value;
+    }
+
     std::unique_ptr<WebServer> m_server;
 };
 
@@ -198,6 +230,8 @@ TEST_P(PopupSizeTest, AllowedPopupReplacesThePageInAFrameOfItsSize)
     EXPECT_TRUE(shown("Label30"));
     EXPECT_TRUE(shown("popupimage")) << "the page came from a pop-up";
     EXPECT_FALSE(state().popupMode) << "cleared when the page is complete";
+    // The pop-up's content is larger than its frame, and shows without scroll bars.
+    EXPECT_EQ(evaluate("getComputedStyle(document.body).overflowY"), std::optional<std::string>("hidden"));
 
     // The switch lists the pop-up and saves the list.
     window().label30Click();
