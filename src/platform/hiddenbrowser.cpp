@@ -93,7 +93,8 @@ gboolean HiddenBrowser::Private::onDecidePolicy(WebKitWebView*, WebKitPolicyDeci
         webkit_policy_decision_ignore(decision);
         return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-        engine::decideResponse(decision, d->m_reportDownload);
+        // A copy: handling the report may replace this hidden browser while the report runs.
+        engine::decideResponse(decision, DownloadReport(d->m_reportDownload));
         return TRUE;
     }
     return FALSE;
