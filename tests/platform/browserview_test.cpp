@@ -316,7 +316,14 @@ struct ShownView
         const int finished = events.finished;
         const std::size_t failed = events.failed.size();
         view->navigateTo(url);
-        return runUntil([&] { return events.finished > finished || events.failed.size() > failed; }) &&
+        // A load of this address that failed; a navigation that this one replaced may still report its
+        // own failure meanwhile.
+        const auto failedHere = [&] {
+            return std::any_of(events.failed.begin() + static_cast<std::ptrdiff_t>(failed),
+                               events.failed.end(),
+                               [&](const auto& failure) { return failure.first == url; });
+        };
+        return runUntil([&] { return events.finished > finished || failedHere(); }) &&
                events.finished > finished;
     }
 
