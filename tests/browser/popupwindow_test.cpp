@@ -4,6 +4,7 @@
 
 #include "common/textfile.h"
 #include "platform/hiddenbrowser.h"
+#include "support/enginescript.h"
 #include "support/webserver.h"
 #include "windowfixture.h"
 
@@ -146,31 +147,8 @@ protected:
     // The result of a script run in the main browser's page, as text.
     std::optional<std::string> evaluate(const std::string& script)
     {
-        struct Result
-        {
-            bool done = false;
-            std::optional<std::string> value;
-        } result;
-        webkit_web_view_evaluate_javascript(
-            WEBKIT_WEB_VIEW(window().browser().widget().gobj()), script.c_str(), -1, nullptr, nullptr,
-            nullptr,
-            [](GObject* source, GAsyncResult* async, gpointer data) {
-                auto* r = static_cast<Result*>(data);
-                GError* error = nullptr;
-                if (JSCValue* value =
-                        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error)) {
-                    char* text = jsc_value_to_string(value);
-                    r->value = text;
-                    g_free(text);
-                    g_object_unref(value);
-                } else {
-                    g_error_free(error);
-                }
-                r->done = true;
-            },
-            &result);
-        runUntil([&] { return result.done; }, 5s);
-        return result.value;
+        return test::evaluateScript(WEBKIT_WEB_VIEW(window().browser().widget().gobj()), script,
+                                    [](const std::function<bool()>& done) { runUntil(done, 5s); });
     }
 
     std::unique_ptr<WebServer> m_server;

@@ -5,6 +5,7 @@
 #include "platform/blacklistsnapshot.h"
 #include "platform/browserview.h"
 #include "platform/hiddenbrowser.h"
+#include "support/enginescript.h"
 #include "support/tempdir.h"
 
 #include <algorithm>
@@ -329,30 +330,8 @@ struct ShownView
 
     std::optional<std::string> evaluate(const std::string& script)
     {
-        struct Result
-        {
-            bool done = false;
-            std::optional<std::string> value;
-        } result;
-        webkit_web_view_evaluate_javascript(
-            engineView(), script.c_str(), -1, nullptr, nullptr, nullptr,
-            [](GObject* source, GAsyncResult* async, gpointer data) {
-                auto* r = static_cast<Result*>(data);
-                GError* error = nullptr;
-                if (JSCValue* value =
-                        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error)) {
-                    char* text = jsc_value_to_string(value);
-                    r->value = text;
-                    g_free(text);
-                    g_object_unref(value);
-                } else {
-                    g_error_free(error);
-                }
-                r->done = true;
-            },
-            &result);
-        runUntil([&] { return result.done; });
-        return result.value;
+        return test::evaluateScript(engineView(), script,
+                                    [](const std::function<bool()>& done) { runUntil(done); });
     }
 };
 
