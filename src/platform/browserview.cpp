@@ -124,8 +124,20 @@ public:
     Gtk::Widget* m_widget = nullptr; // its wrapper, which lives as long as the view
 
     std::deque<ExpectedNavigation> m_expected; // navigations we asked the engine for, oldest first
-    bool m_mainProvisional = false;            // the page's load started and has not committed yet
-    bool m_mainFailed = false;                 // the page's current load failed (reported once)
+    // The last load asked for with navigateTo that the engine has not yet asked about, with the number of
+    // page loads started when it was asked for. The engine drops a load asked for while the page of
+    // another site is being put in place in a new web process; the page then completes as if nothing had
+    // been asked, and the load is asked for once more.
+    struct UnaskedLoad
+    {
+        std::string address;        // as navigateTo was given it
+        std::string engineSpelling; // as the navigation decision will carry it
+        unsigned loadsStarted = 0;
+    };
+    std::optional<UnaskedLoad> m_unasked;
+    unsigned m_loadsStarted = 0;
+    bool m_mainProvisional = false; // the page's load started and has not committed yet
+    bool m_mainFailed = false;      // the page's current load failed (reported once)
     std::string m_loadStartAddress;
     std::string m_committedAddress; // the page now shown (holds the frames that load)
     std::string m_statusText;
@@ -275,6 +287,9 @@ void BrowserView::Private::decideNavigation(WebKitPolicyDecision* decision)
     const bool ours =
         !request.redirect &&
         takeExpectedNavigation(webkit_navigation_action_get_navigation_type(action), request.url);
+    if (m_unasked && request.url == m_unasked->engineSpelling) {
+        m_unasked.reset();
+    }
     request.pageInitiated = !ours;
     request.mainFrame = ours || (request.redirect && m_mainProvisional && request.url == viewAddress());
     request.pageAddress = m_committedAddress;
@@ -351,6 +366,7 @@ void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, 
     auto* d = static_cast<Private*>(self);
     switch (event) {
     case WEBKIT_LOAD_STARTED:
+        ++d->m_loadsStarted;
         d->m_mainProvisional = true;
         d->m_mainFailed = false;
         d->m_loadStartAddress = d->viewAddress();
@@ -369,6 +385,15 @@ void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, 
         break;
     case WEBKIT_LOAD_FINISHED:
         d->m_mainProvisional = false;
+        // A page whose load began before our last navigateTo completed, and that navigation was never
+        // asked about: the engine dropped it. It is asked for again, once.
+        if (d->m_unasked && !d->m_mainFailed && d->m_unasked->loadsStarted == d->m_loadsStarted) {
+            const std::string address = d->m_unasked->address;
+            d->m_unasked.reset();
+            webkit_web_view_load_uri(d->m_view, address.c_str());
+        } else if (d->m_unasked && d->m_unasked->loadsStarted != d->m_loadsStarted) {
+            d->m_unasked.reset();
+        }
         if (!d->m_mainFailed) {
             guarded([d] { d->m_loadFinished.emit(); });
         }
@@ -386,7 +411,11 @@ gboolean BrowserView::Private::onLoadFailed(WebKitWebView*, WebKitLoadEvent, con
     const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
                            g_error_matches(error, WEBKIT_POLICY_ERROR,
                                            WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
-    d->reportLoadFailed(text(address), cancelled);
+    const std::string failing = text(address);
+    if (d->m_unasked && (failing == d->m_unasked->engineSpelling || failing == d->m_unasked->address)) {
+        d->m_unasked.reset(); // refused before it was asked about: it was not dropped
+    }
+    d->reportLoadFailed(failing, cancelled);
     return TRUE; // the engine's own error page never shows
 }
 
@@ -471,7 +500,9 @@ void BrowserView::navigateTo(const std::string& address)
     // The engine shows the address it is about to load in its own spelling ("http://kids.example" becomes
     // "http://kids.example/"); that is the address its navigation decision will carry.
     const char* pending = webkit_web_view_get_uri(d->m_view);
-    d->expectNavigation(WEBKIT_NAVIGATION_TYPE_OTHER, pending != nullptr ? pending : address);
+    const std::string spelling = pending != nullptr ? pending : address;
+    d->expectNavigation(WEBKIT_NAVIGATION_TYPE_OTHER, spelling);
+    d->m_unasked = Private::UnaskedLoad{address, spelling, d->m_loadsStarted};
 }
 
 void BrowserView::goBack()
@@ -480,6 +511,7 @@ void BrowserView::goBack()
     if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_back_item(list)) {
         d->expectNavigation(WEBKIT_NAVIGATION_TYPE_BACK_FORWARD,
                             text(webkit_back_forward_list_item_get_uri(item)));
+        d->m_unasked.reset();
         webkit_web_view_go_back(d->m_view);
     }
 }
@@ -490,12 +522,14 @@ void BrowserView::goForward()
     if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_forward_item(list)) {
         d->expectNavigation(WEBKIT_NAVIGATION_TYPE_BACK_FORWARD,
                             text(webkit_back_forward_list_item_get_uri(item)));
+        d->m_unasked.reset();
         webkit_web_view_go_forward(d->m_view);
     }
 }
 
 void BrowserView::stopLoading()
 {
+    d->m_unasked.reset();
     webkit_web_view_stop_loading(d->m_view);
 }
 

@@ -88,9 +88,8 @@ protected:
 
     // After a step that the filter blocks, the page stays and "forbidden" is heard (when heardBefore is
     // given). Without the filter the address is fetched; once its page shows (when the page reports itself:
-    // until the report has come `times` times in all) the test goes back to the start page. A navigation
-    // that begins while a page of another site is still being put in place can be lost in the engine, so
-    // Home waits for the page.
+    // until the report has come `times` times in all) the test goes back to the start page; Home waits for
+    // the page, so that every step starts from the start page.
     struct Shown
     {
         std::string report;

@@ -794,6 +794,40 @@ TEST_F(EngineTest, SilentStaysAsSet)
     EXPECT_TRUE(view().silent());
 }
 
+// The engine drops a load asked for while the page of another site is being put in place (in a new web
+// process); the view asks for it again once that page has arrived.
+TEST_F(EngineTest, NavigationAskedForWhileAnotherSitesPageArrivesIsNotLost)
+{
+    int started = 0;
+    const gulong handler =
+        g_signal_connect(shown->engineView(), "load-changed",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer count) {
+                             if (event == WEBKIT_LOAD_STARTED) {
+                                 ++*static_cast<int*>(count);
+                             }
+                         }),
+                         &started);
+    int round = 0;
+    for (const int delay : {0, 2, 3, 5, 8, 12}) {
+        for (const char* otherSite : {"http://other.example/x", "http://stranger.example/y"}) {
+            ASSERT_TRUE(shown->load("http://kids.example/"));
+            const int before = started;
+            view().navigateTo(otherSite);
+            ASSERT_TRUE(runUntil([&] { return started > before; }));
+            runFor(std::chrono::milliseconds(delay));
+
+            const std::string address = "http://kids.example/after-refused?" + std::to_string(++round);
+            const int finished = events().finished;
+            view().navigateTo(address);
+            EXPECT_TRUE(
+                runUntil([&] { return engine->requested(address) && events().finished > finished; }, 10s))
+                << address << " asked for " << delay << " ms after " << otherSite << " began";
+            EXPECT_NE(events().find(address), nullptr) << "asked before it was fetched";
+        }
+    }
+    g_signal_handler_disconnect(shown->engineView(), handler);
+}
+
 // These need an engine of their own.
 
 TEST(FreshEngine, PagesCannotCloseTheWindow)
