@@ -32,7 +32,8 @@ public:
     Gtk::Widget& widget();
     std::string currentAddress() const;
 
-    // The pop-up asked for a content area of width × height pixels (0 for a side it does not name).
+    // The pop-up asked for a content area of width × height pixels. A window that names no size (a link
+    // with a target) comes with the engine's default, no side over 100.
     sigc::signal<void(int width, int height)>& signalSizeRequested();
     // Its page (not a frame inside it) is complete. A failed load is not complete.
     sigc::signal<void()>& signalDocumentComplete();
