@@ -252,6 +252,27 @@ TEST_F(WindowTest, ForbiddenBlinksSixTimesAndEndsAsItBegan)
     EXPECT_FALSE(shown("Image12"));
 }
 
+// The status pictures take turns in a place of their own: the buttons beside them never move.
+TEST_F(WindowTest, StatusPicturesLeaveTheButtonsWhereTheyAre)
+{
+    const auto buttonsAt = [this] {
+        runFor(100ms);
+        std::vector<int> places;
+        for (const char* control : {"Image1", "ImgBtn1", "ImgBtn6", "adrespanel"}) {
+            const Box box = boxOf(m_window->control(control), *m_window);
+            places.insert(places.end(), {box.x, box.y, box.width});
+        }
+        return places;
+    };
+    window().setStatus(StatusState::ready);
+    const std::vector<int> ready = buttonsAt();
+    for (const StatusState state : {StatusState::loading, StatusState::forbidden, StatusState::broken,
+                                    StatusState::forbidden2, StatusState::ready}) {
+        window().setStatus(state);
+        EXPECT_EQ(buttonsAt(), ready) << static_cast<int>(state);
+    }
+}
+
 TEST_F(WindowTest, ReviewCaptionFollowsTheBlockedList)
 {
     window().setStatus(StatusState::forbidden);
