@@ -138,6 +138,7 @@ public:
     unsigned m_loadsStarted = 0;
     bool m_mainProvisional = false; // the page's load started and has not committed yet
     bool m_mainFailed = false;      // the page's current load failed (reported once)
+    bool m_mainRefused = false;     // the server or a proxy refused the page's current load
     std::string m_loadStartAddress;
     std::string m_committedAddress; // the page now shown (holds the frames that load)
     std::string m_statusText;
@@ -332,8 +333,15 @@ gboolean BrowserView::Private::onDecidePolicy(WebKitWebView*, WebKitPolicyDecisi
         return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
         // What the view cannot show would become a download: none is started; the address is reported.
-        engine::decideResponse(
-            decision, [d](const std::optional<std::string>& address) { d->reportDownload(address); });
+        if (engine::decideResponse(decision, [d](const std::optional<std::string>& address) {
+                d->reportDownload(address);
+            }) == engine::ResponseVerdict::refusal) {
+            // The page could not be had: its load fails, though the engine reports it as interrupted.
+            if (webkit_response_policy_decision_is_main_frame_main_resource(
+                    WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+                d->m_mainRefused = true;
+            }
+        }
         return TRUE;
     }
     return FALSE;
@@ -369,6 +377,7 @@ void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, 
         ++d->m_loadsStarted;
         d->m_mainProvisional = true;
         d->m_mainFailed = false;
+        d->m_mainRefused = false;
         d->m_loadStartAddress = d->viewAddress();
         guarded([d] { d->m_loadStarted.emit(); });
         break;
@@ -408,9 +417,10 @@ gboolean BrowserView::Private::onLoadFailed(WebKitWebView*, WebKitLoadEvent, con
     if (g_error_matches(error, WEBKIT_MEDIA_ERROR, WEBKIT_MEDIA_ERROR_WILL_HANDLE_LOAD)) {
         return TRUE; // not a failure: the engine loads the media anew
     }
-    const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-                           g_error_matches(error, WEBKIT_POLICY_ERROR,
-                                           WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    const bool cancelled =
+        !d->m_mainRefused && (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                              g_error_matches(error, WEBKIT_POLICY_ERROR,
+                                              WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE));
     const std::string failing = text(address);
     if (d->m_unasked && (failing == d->m_unasked->engineSpelling || failing == d->m_unasked->address)) {
         d->m_unasked.reset(); // refused before it was asked about: it was not dropped

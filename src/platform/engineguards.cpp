@@ -97,11 +97,21 @@ void guardAgainstPage(WebKitWebView* view)
 
 namespace {
 
-bool responseIsDownload(WebKitResponsePolicyDecision* decision)
+// A response with an HTTP status outside 2xx is a server's (or a proxy's) refusal, not a file: a proxy
+// that will not tunnel to an https site answers the page's request with an empty 405 of type
+// "application/octet-stream".
+bool isHttpError(WebKitURIResponse* response)
+{
+    const guint status = response != nullptr ? webkit_uri_response_get_status_code(response) : 0;
+    return status != 0 && (status < 200 || status > 299);
+}
+
+bool wouldDownload(WebKitResponsePolicyDecision* decision)
 {
     bool attachment = false;
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
     if (SoupMessageHeaders* headers =
-            webkit_uri_response_get_http_headers(webkit_response_policy_decision_get_response(decision))) {
+            response != nullptr ? webkit_uri_response_get_http_headers(response) : nullptr) {
         const char* disposition = soup_message_headers_get_one(headers, "Content-Disposition");
         attachment = disposition != nullptr && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
     }
@@ -125,21 +135,26 @@ std::optional<std::string> responseAddress(WebKitResponsePolicyDecision* decisio
 
 } // namespace
 
-void decideResponse(WebKitPolicyDecision* decision,
-                    const std::function<void(const std::optional<std::string>& address)>& report)
+ResponseVerdict decideResponse(WebKitPolicyDecision* decision,
+                               const std::function<void(const std::optional<std::string>& address)>& report)
 {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (!responseIsDownload(response)) {
+    if (!wouldDownload(response)) {
         webkit_policy_decision_use(decision);
-        return;
+        return ResponseVerdict::shown;
+    }
+    webkit_policy_decision_ignore(decision);
+    // The view would show a refusal that it cannot show as an empty page: it is the load's failure.
+    if (isHttpError(webkit_response_policy_decision_get_response(response))) {
+        return ResponseVerdict::refusal;
     }
     const std::optional<std::string> address = responseAddress(response);
-    webkit_policy_decision_ignore(decision);
     try {
         report(address);
     } catch (...) {
         // The download stays refused.
     }
+    return ResponseVerdict::download;
 }
 
 } // namespace zoobrix::engine

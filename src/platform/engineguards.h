@@ -12,11 +12,21 @@ namespace zoobrix::engine {
 // and chooser refused. Every handler answers without showing anything.
 void guardAgainstPage(WebKitWebView* view);
 
+// What became of a response.
+enum class ResponseVerdict
+{
+    shown,    // the view shows it
+    download, // a file: refused and reported
+    refusal,  // the server's or a proxy's refusal (an HTTP error) that the view cannot show: ignored, the
+              // load fails; never a download
+};
+
 // A response decision: what the view can show is taken; a response it cannot show, or one the server
 // sends as an attachment, would start a download: it is refused, and the address of what it would have
-// downloaded (the response's own, else the request's; nullopt when neither is known) goes to report.
-void decideResponse(WebKitPolicyDecision* decision,
-                    const std::function<void(const std::optional<std::string>& address)>& report);
+// downloaded (the response's own, else the request's; nullopt when neither is known) goes to report. An HTTP
+// error is never a download.
+ResponseVerdict decideResponse(WebKitPolicyDecision* decision,
+                               const std::function<void(const std::optional<std::string>& address)>& report);
 
 std::string text(const char* value);
 

@@ -123,6 +123,9 @@ TEST_P(FilterModeTest, BlacklistedSiteInEverySpelling)
     } else {
         EXPECT_TRUE(waitFor("CONNECT bad.example:443"));
     }
+    // The failed load ends with the address boxes refilled, which may come after the beacon: typing starts
+    // once Home has replaced whatever of that load was still under way.
+    ASSERT_NO_FATAL_FAILURE(backToStart());
 
     // Typed: the address, its letter case, a subdomain and the host with its trailing dot.
     struct Typed

@@ -59,6 +59,8 @@ constexpr const char* siteMap = R"json({
  "http://kids.example/worse-1": {"body": "<img src='http://worse.example/pic-1.png'>"},
  "http://kids.example/worse-2": {"body": "<img src='http://worse.example/pic-2.png'>"},
  "http://kids.example/download.bin": {"type": "application/octet-stream", "body": "data"},
+ "http://kids.example/refused.zip": {"status": 404, "type": "application/zip", "body": "PK"},
+ "http://kids.example/refused-empty": {"status": 405, "type": "application/octet-stream", "body": ""},
  "http://kids.example/attachment": {"type": "text/plain", "headers": {"Content-Disposition": "attachment; filename=a.txt"}, "body": "data"},
  "http://kids.example/close": {"body": "<script>fetch('http://kids.example/close-done').finally(function(){window.close();});</script>"},
  "http://kids.example/set-cookie": {"headers": {"Set-Cookie": "kid=1; Max-Age=3600; Path=/"}, "body": "<p>cookie</p>"},
@@ -159,9 +161,10 @@ public:
         const std::string port = test::readBytes(portFile);
 
         // Every host name goes to the test server, except 127.0.0.1 itself (for the unreachable address).
+        // The server refuses to tunnel https, as a school's filtering proxy may.
         setenv("http_proxy", ("http://127.0.0.1:" + port).c_str(), 1);
+        setenv("https_proxy", ("http://127.0.0.1:" + port).c_str(), 1);
         setenv("no_proxy", "127.0.0.1", 1);
-        unsetenv("https_proxy");
         unsetenv("HTTPS_PROXY");
         unsetenv("NO_PROXY");
 
@@ -681,6 +684,30 @@ TEST_F(EngineTest, DownloadsAreReportedAndNeverStarted)
     }
     std::error_code ec;
     EXPECT_TRUE(std::filesystem::is_empty(engine->dir / "home", ec)) << "nothing was saved";
+}
+
+// A refusal by the server or by a proxy is not a file, whatever its type says: the load fails as an
+// unreachable page does (not as one cancelled by us), and nothing is reported as a download.
+TEST_F(EngineTest, RefusalsAreFailedLoadsNotDownloads)
+{
+    std::vector<std::optional<std::string>> reported;
+    auto connection = view().signalDownload().connect(
+        [&](const std::optional<std::string>& address) { reported.push_back(address); });
+    ASSERT_TRUE(shown->load("http://kids.example/"));
+
+    // An https site the proxy will not tunnel to (an empty 405), a 405 and a 404 whose types the view
+    // cannot show.
+    for (const char* address : {"https://kids.example/secure", "http://kids.example/refused-empty",
+                                "http://kids.example/refused.zip"}) {
+        events().reset();
+        view().navigateTo(address);
+        ASSERT_TRUE(runUntil([&] { return !events().failed.empty(); })) << address;
+        EXPECT_EQ(events().failed.front(), (std::pair<std::string, bool>{address, false}));
+        EXPECT_EQ(events().finished, 0) << address;
+        EXPECT_EQ(view().currentAddress(), "http://kids.example/") << address;
+    }
+    connection.disconnect();
+    EXPECT_TRUE(reported.empty()) << reported.size() << " reported as downloads";
 }
 
 TEST_F(EngineTest, NewWindowLoadsInTheHiddenBrowserWithItsRequestedSize)
