@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/programstate.h"
+#include "core/programstate.h"
 #include "profiles/userprofile.h"
 
 namespace zoobrix {

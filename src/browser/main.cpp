@@ -4,8 +4,8 @@
 // stopped that many milliseconds after the main window has been created.
 
 #include "browser/appcontext.h"
-#include "browser/commonappdata.h"
-#include "browser/maininitialiser.h"
+#include "core/commonappdata.h"
+#include "core/maininitialiser.h"
 #include "browser/tform1.h"
 #include "platform/instancelock.h"
 #include "profiles/profilefile.h"

@@ -4,7 +4,7 @@
 #include "browser/progressgauge.h"
 #include "media/downloadhandler.h"
 #include "media/zoobrixdownloadmgr.h"
-#include "platform/blacklistsnapshot.h"
+#include "filter/blacklistsnapshot.h"
 #include "platform/browserview.h"
 #include "platform/enginelockdown.h"
 #include "platform/hiddenbrowser.h"

@@ -3,7 +3,7 @@
 #include "browser/appcontext.h"
 #include "browser/closerule.h"
 #include "browser/framegeometry.h"
-#include "browser/maininitialiser.h"
+#include "core/maininitialiser.h"
 #include "browser/statusindicator.h"
 #include "filter/gateservices.h"
 #include "filter/navigationgate.h"

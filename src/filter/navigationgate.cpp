@@ -1,6 +1,6 @@
 #include "filter/navigationgate.h"
 
-#include "browser/programstate.h"
+#include "core/programstate.h"
 #include "common/windows1252.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"

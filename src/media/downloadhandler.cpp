@@ -1,6 +1,6 @@
 #include "media/downloadhandler.h"
 
-#include "browser/programstate.h"
+#include "core/programstate.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"
 

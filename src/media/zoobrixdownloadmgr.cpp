@@ -1,6 +1,6 @@
 #include "media/zoobrixdownloadmgr.h"
 
-#include "browser/programstate.h"
+#include "core/programstate.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,7 @@
 #include "platform/engineguards.h"
 #include "platform/hiddenbrowser.h"
 #include "platform/proxyenvironment.h"
-#include "platform/webextension/extensionprotocol.h"
+#include "platform/extensionprotocol.h"
 
 #include <deque>
 #include <gtkmm/widget.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/programstate.h"
+#include "core/programstate.h"
 #include "common/programsettings.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"

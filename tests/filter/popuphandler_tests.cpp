@@ -1,4 +1,4 @@
-#include "browser/programstate.h"
+#include "core/programstate.h"
 #include "common/programsettings.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"

@@ -2,7 +2,7 @@
 // server on 127.0.0.1 that every host name reaches through http_proxy. What the server logs is the
 // evidence of what the engine fetched.
 
-#include "platform/blacklistsnapshot.h"
+#include "filter/blacklistsnapshot.h"
 #include "platform/browserview.h"
 #include "platform/hiddenbrowser.h"
 #include "support/enginescript.h"

@@ -3,8 +3,8 @@
 // the blacklist rule blocks, so that a blocked site shows nothing inside an allowed page either. The pages
 // and frames themselves are judged by the navigation gate in the browser before they are requested.
 
-#include "platform/blacklistsnapshot.h"
-#include "platform/webextension/extensionprotocol.h"
+#include "filter/blacklistsnapshot.h"
+#include "platform/extensionprotocol.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "browser/commonappdata.h"
-#include "browser/folders.h"
+#include "core/commonappdata.h"
+#include "core/folders.h"
 #include "support/tempdir.h"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/blacklistsnapshot.h"
+#include "filter/blacklistsnapshot.h"
 
 #include "common/atomicfile.h"
 #include "common/filenames.h"

@@ -1,4 +1,4 @@
-#include "browser/maininitialiser.h"
+#include "core/maininitialiser.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/folders.h"
-#include "browser/programstate.h"
+#include "core/folders.h"
+#include "core/programstate.h"
 
 #include <filesystem>
 #include <optional>

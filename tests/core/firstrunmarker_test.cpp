@@ -1,4 +1,4 @@
-#include "browser/firstrunmarker.h"
+#include "core/firstrunmarker.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "browser/commonappdata.h"
+#include "core/commonappdata.h"
 
 #include <algorithm>
 #include <cstdlib>

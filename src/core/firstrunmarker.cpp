@@ -1,4 +1,4 @@
-#include "browser/firstrunmarker.h"
+#include "core/firstrunmarker.h"
 
 #include "common/filenames.h"
 #include "common/textfile.h"

@@ -1,8 +1,8 @@
-#include "browser/maininitialiser.h"
+#include "core/maininitialiser.h"
 
-#include "browser/commonappdata.h"
-#include "browser/firstrunmarker.h"
-#include "browser/startuser.h"
+#include "core/commonappdata.h"
+#include "core/firstrunmarker.h"
+#include "core/startuser.h"
 
 namespace zoobrix {
 

@@ -1,4 +1,4 @@
-#include "browser/startuser.h"
+#include "core/startuser.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "filter/filtertool.h"
+#include "tools/filtertool.h"
 
-#include "browser/commonappdata.h"
-#include "browser/folders.h"
-#include "browser/startuser.h"
+#include "core/commonappdata.h"
+#include "core/folders.h"
+#include "core/startuser.h"
 #include "common/filenames.h"
 #include "common/programsettings.h"
 #include "filter/filterrules.h"

@@ -1,4 +1,4 @@
-#include "platform/blacklistsnapshot.h"
+#include "filter/blacklistsnapshot.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

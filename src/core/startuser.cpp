@@ -1,4 +1,4 @@
-#include "browser/startuser.h"
+#include "core/startuser.h"
 
 #include "common/filenames.h"
 #include "common/textfile.h"

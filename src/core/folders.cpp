@@ -1,6 +1,6 @@
-#include "browser/folders.h"
+#include "core/folders.h"
 
-#include "browser/commonappdata.h"
+#include "core/commonappdata.h"
 
 #include <string>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "filter/filtertool.h"
+#include "tools/filtertool.h"
 
 #include <iostream>
 #include <string>

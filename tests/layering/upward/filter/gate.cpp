@@ -1,0 +1,1 @@
+#include "browser/tform1.h"
