@@ -1,27 +1,40 @@
 #pragma once
 
+#include "common/programsettings.h"
 #include "core/folders.h"
 #include "core/programstate.h"
-#include "common/programsettings.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"
 #include "filter/gateservices.h"
-#include "filter/nullmediadecision.h"
-#include "filter/nulltimeclock.h"
+#include "filter/subresourcefilter.h"
 #include "filter/urllists.h"
 #include "profiles/userprofile.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace zoobrix {
 
 // Everything that lives for the whole run of the browser, created once in main() and handed by
-// reference to the windows and their logic. There are no other globals.
+// reference to the windows and their parts. There are no other globals.
 //
 // Members refer to earlier members (the URL lists read the themes folder and the active theme, the rules
-// read the profile, settings, lists and data folder), so the order of declaration matters.
+// read the profile, settings, lists and data folder), so the order of declaration matters. The services
+// are made with the context, before any window, and are never replaced.
 struct AppContext
 {
+    // The services as the program starts them; what is left empty gets the program's own.
+    struct Services
+    {
+        std::unique_ptr<TimeClock> timeClock; // none: time is never up (until the clocks exist)
+        std::unique_ptr<MediaDecision> media; // none: no address is a media address (until the media page)
+        std::filesystem::path snapshotFile;   // the web processes' blacklist; none: in the runtime folder
+    };
+
+    explicit AppContext(Services services = {});
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
     ProgramState state;
     Folders folders;
     UserProfile profile;      // the active user's settings
@@ -36,14 +49,12 @@ struct AppContext
     AddressList visitedSites; // the quick menu's visited sites, newest first
     AddressList reviewList;   // the "http://" addresses opened since the user's last navigation
 
-    // The time clock and the media player as the navigation gate sees them. Until those exist, time is
-    // never up and no address is a media address. Replace them before the main window is created.
-    std::unique_ptr<TimeClock> timeClock = std::make_unique<NullTimeClock>();
-    std::unique_ptr<MediaDecision> media = std::make_unique<NullMediaDecision>();
-
-    AppContext() = default;
-    AppContext(const AppContext&) = delete;
-    AppContext& operator=(const AppContext&) = delete;
+    // The time clock and the media player as the navigation gate sees them.
+    const std::unique_ptr<TimeClock> timeClock;
+    const std::unique_ptr<MediaDecision> media;
+    // The blacklist of the engine's web processes, kept in step with the lists, the profile and the
+    // filter switch.
+    SubresourceFilter subresourceFilter;
 };
 
 } // namespace zoobrix

@@ -4,9 +4,11 @@
 // stopped that many milliseconds after the main window has been created.
 
 #include "browser/appcontext.h"
+#include "browser/tform1.h"
 #include "core/commonappdata.h"
 #include "core/maininitialiser.h"
-#include "browser/tform1.h"
+#include "platform/browserview.h"
+#include "platform/handlerguard.h"
 #include "platform/instancelock.h"
 #include "profiles/profilefile.h"
 #include "themes/themestorage.h"
@@ -77,7 +79,7 @@ void activateStartUser(zoobrix::AppContext& context, zoobrix::TForm1& window)
     zoobrix::readProfile(context.folders.usersFolder, context.state.activeUser, context.profile,
                          themes.listThemes(), context.state.activeTheme);
     window.showUserAndTheme();
-    window.setSilent(true);
+    window.browser().setSilent(true);
     context.state.menuLocked = context.profile.Blokmenu;
     window.showNavigationTab();
 }
@@ -110,9 +112,9 @@ int main(int argc, char* argv[])
     }
     setup.extensionFolder = extensionFolder(setup.input.programFolder);
 
-    // An error raised while an event is handled ends that handler there; nothing is shown or logged
-    // and the program goes on.
-    Glib::add_exception_handler([] {});
+    // An error raised while an event is handled ends that handler there; the child sees nothing, the
+    // program goes on, and the error is logged (G_MESSAGES_DEBUG=Zoobrix shows it).
+    Glib::add_exception_handler([] { zoobrix::logHandlerFailure("an event handler"); });
 
     // Our own lock decides about single instance: no unique application, no application id, so
     // nothing depends on the session bus. The command line is ours, so GApplication does not see it.
@@ -122,30 +124,27 @@ int main(int argc, char* argv[])
         if (mainWindow) {
             return;
         }
-        // 3. Every window once, in this order.
-        // 3.1 The main window; creating it runs the main initialiser.
+        // 3. Every window once, in this order: the main window, the hint window, the update offer, the
+        // blocked-address review, the time clock window, the quick menu, the lock and password dialogs,
+        // the user manager, the active-theme editor, the theme manager, the progress window, the new-name
+        // prompt and the new-user wizard (handed to the main window with setNewUserWizard).
+        // The main window; creating it runs the main initialiser.
         mainWindow = zoobrix::TForm1::create(context, setup);
         application->add_window(*mainWindow);
-        // 3.2 the hint window, 3.3 the update offer and 3.4 the blocked-address review are created here
-        // as they come.
-        // 3.5 The browser frame takes the whole browser page.
+        // The browser frame takes the whole browser page.
         mainWindow->queue_draw();
         mainWindow->fillBrowserPage();
         mainWindow->queue_draw();
-        // 3.6 the time clock window, 3.7 the quick menu, 3.8 the lock dialog and 3.9 the two password
-        // dialogs are created here as they come.
-        // 3.10 The user manager, whose creation loads and applies the start user's profile.
+        // The user manager's part at start-up: the start user's profile is read and applied. (The URL
+        // lists, which the active-theme editor holds, live in the context.)
         activateStartUser(context, *mainWindow);
-        // 3.11 The active-theme editor holds the URL lists; they live in the context. 3.12 the theme
-        // manager, 3.13 the progress window, 3.14 the new-name prompt and 3.15 the new-user wizard are
-        // created here as they come (the wizard is handed to the main window with setNewUserWizard).
 
         // 4. The active theme's URL lists.
-        mainWindow->reloadUrlLists();
+        context.subresourceFilter.reloadUrlLists();
         // 5. The main window comes to the front.
         mainWindow->present();
         // 6. The update check starts only when the parents' menu bar is showing.
-        context.state.updateCheckStarted = mainWindow->control("Panel33").get_visible();
+        context.state.updateCheckStarted = mainWindow->parentsMenuShowing();
 
         if (const auto ms = exitAfterMs()) {
             Glib::signal_timeout().connect_once([&application] { application->quit(); }, *ms);

@@ -1,15 +1,9 @@
 #pragma once
 
 #include "browser/appcontext.h"
-#include "browser/closerule.h"
-#include "browser/framegeometry.h"
 #include "core/maininitialiser.h"
-#include "browser/statusindicator.h"
-#include "filter/gateservices.h"
-#include "filter/navigationgate.h"
-#include "filter/popuphandler.h"
+#include "core/mainwindowhost.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <gtkmm.h>
 #include <memory>
@@ -19,29 +13,29 @@
 
 namespace zoobrix {
 
+class BrowserFramePart;
 class BrowserView;
-class DownloadHandler;
+class DownloadsPart;
+class FrameGeometry;
+class GatePart;
 class HiddenBrowser;
-struct NavigationRequest;
-struct NewWindowRequest;
+class NavigationBarsPart;
+class PopupPart;
 class SoundPlayer;
-class ZoobrixDownloadMgr;
+class StatusIndicator;
+class StatusPart;
 
 // The main window: the child's full-screen, borderless screen with the navigation bar, the favourites
 // column, the browser in its resizable frame and the status bar; for a parent the theme area with the
-// parents' navigation bar. Creating it runs the main initialiser. The window composes the parts that
-// decide (the navigation gate, the status indicator, the frame geometry, the address rules); it takes no
-// decisions of its own beyond wiring them to its controls. Pop-up windows are loaded in a hidden browser on
-// the page HiddenEmbedded and shown in the main browser; every download of either browser is refused.
-class TForm1 : public Gtk::Window, public GateWindow, public PopupWindow, private CloseRule::Steps
+// parents' navigation bar. The window sets itself up from its layout, runs the main initialiser, creates
+// the parts shown inside it and connects them; each part keeps its own widgets, handlers and decisions and
+// reaches the window only through MainWindowHost.
+class TForm1 : public Gtk::Window, public MainWindowHost
 {
 public:
     static constexpr const char* title = "Zoobrix 3.0";
-    static constexpr const char* clickSound = "klik.wav";
     static constexpr int clickTimerMs = 250;
     static constexpr int firstRunTimerMs = 5000;
-    static constexpr int navigationTabHeight = 111;
-    static constexpr int themeAreaHeight = 177;
     static constexpr const char* wizardWelcomeTitle = "Welcome at the Zoobrix!";
 
     // What the window needs besides the program's context.
@@ -50,17 +44,6 @@ public:
         MainInitialiser::Input input;
         std::filesystem::path extensionFolder; // the web-process extension of the engine
         bool engineSandbox = true;             // only tests running as root switch it off
-        std::filesystem::path snapshotFile;    // the blacklist for the web processes; empty: the default
-    };
-
-    // The pages of the centre; exactly one is shown.
-    enum class CentrePage
-    {
-        BrowserPage,
-        SelectPage,
-        HiddenEmbedded,
-        Timeup,
-        video
     };
 
     // The new-user wizard as this window uses it on the first run.
@@ -84,7 +67,70 @@ public:
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
-    // A control of the window by its name; throws std::out_of_range when there is none of that type.
+    // --- The window's operations (MainWindowHost) --------------------------------------------------
+    void navigateTo(const std::string& address) override;
+    std::string currentAddress() const override;
+    void prepareUserNavigation() override;
+    void endUserClick() override;
+    void setFrameSize(std::optional<int> width, std::optional<int> height) override;
+    void showCentrePage(CentrePage page) override;
+    bool centrePageShowing(CentrePage page) const override;
+    bool themeAreaOpen() const override;
+    void setStatus(StatusState state) override;
+    void setProgress(int percent) override;
+    void playSound(std::string_view fileName) override;
+
+    // The browser frame takes the whole browser page.
+    void fillBrowserPage();
+    // The top area: the child's navigation tab or the parent's theme area.
+    void showNavigationTab();
+    void showThemeArea();
+    // Whether the parents' menu bar is showing.
+    bool parentsMenuShowing() const;
+    // The user and theme labels after a profile was loaded.
+    void showUserAndTheme();
+    // The parents' Exit and the exit button: ends the program even when "Nieteruit" is on.
+    void exitProgram();
+    // The reset that message 0x0464 asks for: in 3 seconds the page is no longer treated as a pop-up's.
+    void popupResetRequested();
+
+    // --- The message hook --------------------------------------------------------------------------
+    // Sees a mouse press before any control of the window, the browser's own included. Returns true when the
+    // press is swallowed: a right press while this window is active. A left press while it is active marks
+    // the coming navigation as the user's own (the click timer runs again).
+    bool hookPress(unsigned button);
+    bool clickTimerRunning() const { return m_clickTimer.connected(); }
+
+    void firstRunTimerTimer();
+    bool firstRunTimerRunning() const { return m_firstRunTimer.connected(); }
+    void setNewUserWizard(NewUserWizard* wizard) { m_wizard = wizard; }
+
+    // --- Signals for the windows created after this one ---------------------------------------------
+    sigc::signal<void()>& signalQuickMenuRequested() { return m_quickMenuRequested; }
+    sigc::signal<void()>& signalParentsButton() { return m_parentsButton; }
+    sigc::signal<void(const std::string&)>& signalThemePackage();
+    sigc::signal<void()>& signalThemeAreaHidden();
+    // The page of the main browser is complete and shown with its address.
+    sigc::signal<void()>& signalPageComplete() { return m_pageComplete; }
+    // The program ends (the parents' Exit): open transfers end, the restart watchdog stops.
+    sigc::signal<void()>& signalExiting() { return m_exiting; }
+    // The window closes: what holds a picture of the screen lets it go.
+    sigc::signal<void()>& signalClosing() { return m_closing; }
+
+    // --- Parts -------------------------------------------------------------------------------------
+    BrowserView& browser() { return *m_browser; }
+    SoundPlayer& sounds() { return *m_sounds; }
+    StatusPart& statusPart() { return *m_status; }
+    const StatusIndicator& statusIndicator() const;
+    NavigationBarsPart& navigationBars() { return *m_navigation; }
+    BrowserFramePart& browserFrame() { return *m_frame; }
+    const FrameGeometry& frameGeometry() const;
+    GatePart& gatePart() { return *m_gate; }
+    PopupPart& popups() { return *m_popups; }
+    DownloadsPart& downloads() { return *m_downloads; }
+
+    // For tests only: a control of the window's layout by its name; throws std::out_of_range when there
+    // is none of that type. Code of the program reaches controls only through the part that owns them.
     template <class T = Gtk::Widget> T& control(const char* name) const
     {
         if (auto* widget = m_builder->get_widget<T>(name)) {
@@ -93,174 +139,55 @@ public:
         throw std::out_of_range(std::string("no control ") + name);
     }
 
-    // --- Operations offered to the other windows ---------------------------------------------------
-    void navigateTo(const std::string& address) override;
-    void goBack();
-    void goForward();
-    void stopLoading();
-    void refreshPage();
-    std::string currentAddress() const;
-    void prepareUserNavigation();
-    // The parents' Exit and the exit button: ends the program even when "Nieteruit" is on.
-    void exitProgram();
-
-    void showPage(CentrePage page);
-    bool pageShowing(CentrePage page) const;
-
-    // The top area: the child's navigation tab or the parent's theme area.
-    void showNavigationTab();
-    void showThemeArea();
-
-    // The browser frame: the size a favourite or a pop-up asks for, or the whole page.
-    void setFrameSize(int width, int height);
-    void fillBrowserPage();
-    const FrameGeometry& frameGeometry() const { return m_frame; }
-
-    // The active theme's URL lists: loaded from (saved to) its files; the web processes are told of the
-    // change so that sub-resources of blocked sites stay refused.
-    bool reloadUrlLists();
-    bool saveUrlLists() override;
-    // After a change of the lists, the profile or the filter switch: the web processes are handed the
-    // blacklist as it is now (nothing is written when nothing they read has changed).
-    void updateSubresourceFilter();
-
-    // The user and theme labels after a profile was loaded.
-    void showUserAndTheme();
-
-    // The reset that message 0x0464 asks for (no sender on this system; kept callable): in 3 seconds the
-    // page is no longer treated as a pop-up's.
-    void popupResetRequested();
-    bool popupResetTimerRunning() const { return m_popupResetTimer.connected(); }
-
-    // --- The message hook --------------------------------------------------------------------------
-    // Sees a mouse press before any control of the window, the browser's included. Returns true when the
-    // press is swallowed: a right press while this window is active. A left press while it is active
-    // marks the coming navigation as the user's own (the click timer runs again).
-    bool hookPress(unsigned button);
-
-    // --- Seams for the windows that come later -----------------------------------------------------
-    void setNewUserWizard(NewUserWizard* wizard) { m_wizard = wizard; }
-    sigc::signal<void()>& signalQuickMenuRequested() { return m_quickMenuRequested; }
-    sigc::signal<void()>& signalParentsButton() { return m_parentsButton; }
-    sigc::signal<void(const std::string&)>& signalThemePackage() { return m_themePackage; }
-    sigc::signal<void()>& signalThemeAreaHidden() { return m_themeAreaHidden; }
-
-    // --- Parts, for other windows and tests ---------------------------------------------------------
-    BrowserView& browser() { return *m_browser; }
-    NavigationGate& gate() { return *m_gate; }
-    PopupHandler& popups() { return *m_popups; }
-    // The hidden browser of the last pop-up let through; nullptr before the first.
-    HiddenBrowser* hiddenBrowser() { return m_hidden.get(); }
-    ZoobrixDownloadMgr& downloadManager() { return *m_downloadMgr; }
-    SoundPlayer& sounds() { return *m_sounds; }
-    const StatusIndicator& statusIndicator() const { return m_status; }
-    bool clickTimerRunning() const { return m_clickTimer.connected(); }
-    bool blinkTimerRunning() const { return m_blinkTimer.connected(); }
-    bool firstRunTimerRunning() const { return m_firstRunTimer.connected(); }
-
-    // --- GateWindow ---------------------------------------------------------------------------------
-    void setStatus(StatusState state) override;
-    void setProgress(int percent) override;
-    void stopClickTimer() override;
-    void showBrowserPage() override;
-    void setPopupImageVisible(bool visible) override;
-    void setSilent(bool silent) override;
-    bool themeAreaOpen() const override;
-    void downloadThemePackage(const std::string& address) override;
-
-    // --- PopupWindow --------------------------------------------------------------------------------
-    void setPopupSwitchCaption(const std::string& caption) override;
-    void setPopupSwitchVisible(bool visible) override;
-    void resizeFrame(std::optional<int> width, std::optional<int> height) override;
-
-    // --- Handlers (public so that tests press the controls as the user does) -----------------------
-    void imgBtn1Click(); // Back
-    void imgBtn2Click(); // Forward
-    void imgBtn3Click(); // Stop
-    void imgBtn4Click(); // Refresh
-    void imgBtn5Click(); // Home
-    void imgBtn6Click(); // Go (and Enter in Edit1)
-    void imgBtn7Click(); // Print
-    void terug2Click();
-    void vooruit2Click();
-    void refresh2Click();
-    void stop2Click();
-    void home2Click(); // also kapot2
-    void go2Click();   // also Enter in adresedit
-    void firstRunTimerTimer();
-    void label30Click(); // the pop-up switch
-
 private:
     void initialise(const Setup& setup);
     void replaceInterfaceTexts();
     void installStyle();
     void createBrowser(const Setup& setup);
-    void connectControls();
-    void connectBrowserEvents();
+    void createParts();
+    void connectParts();
     void installMessageHook();
-    void installFrameSizing();
     void showStartPage();
     void activated();
-
-    void playSound(const char* fileName);
     void restartClickTimer();
-    void applyStatusPictures();
-    void setAddressBoxes();
-    void clickTimerTimer();
-    bool blinkTimerTimer();
 
-    bool browserNavigation(const NavigationRequest& request);
-    void browserProgress(double fraction);
-    void browserHistoryChanged();
-    void browserLoadStarted();
-    void browserLoadFinished();
-    void browserLoadFailed(const std::string& address, bool cancelledByUs);
-    void browserStatusText(const std::string& text);
-    HiddenBrowser* browserNewWindow(const NewWindowRequest& request);
-    HiddenBrowser* makeHiddenBrowser(bool withSizeRequest);
-    void discardHiddenBrowser();
-
-    bool placeFrame(Gtk::Widget* child, Gdk::Rectangle& allocation);
-    void layoutParentsBar();
+    void pageStarted();
+    void pageFinished();
+    void pageFailed(bool cancelledByUs);
 
     bool onCloseRequest();
     void showNoDataFolderMessage();
-    void stopMediaPlayback() override;
-    void releasePictureFrame() override;
-    void stopMainLoop() override;
 
     AppContext& m_context;
     Glib::RefPtr<Gtk::Builder> m_builder;
+    Gtk::Stack& m_centre;      // PageControl1
+    Gtk::Widget& m_parentsBar; // Panel33
     std::unique_ptr<SoundPlayer> m_sounds;
     std::unique_ptr<BrowserView> m_browser;
-    std::unique_ptr<NavigationGate> m_gate;
-    std::unique_ptr<PopupHandler> m_popups;
-    std::unique_ptr<HiddenBrowser> m_hidden; // made by m_browser: goes before it
-    std::unique_ptr<DownloadHandler> m_downloads;
-    std::unique_ptr<ZoobrixDownloadMgr> m_downloadMgr;
-    StatusIndicator m_status;
-    FrameGeometry m_frame;
+    // The parts; they go before the browser they use.
+    std::unique_ptr<StatusPart> m_status;
+    std::unique_ptr<BrowserFramePart> m_frame;
+    std::unique_ptr<NavigationBarsPart> m_navigation;
+    std::unique_ptr<GatePart> m_gate;
+    std::unique_ptr<DownloadsPart> m_downloads;
+    std::unique_ptr<PopupPart> m_popups;
 
     Glib::RefPtr<Gtk::GestureClick> m_hook;
     Glib::RefPtr<Gtk::CssProvider> m_style;
     std::unique_ptr<Gtk::MessageDialog> m_message;
     NewUserWizard* m_wizard = nullptr;
 
-    sigc::connection m_clickTimer;      // geklikt
-    sigc::connection m_blinkTimer;      // knipperverboden
-    sigc::connection m_firstRunTimer;   // Timer2
-    sigc::connection m_popupResetTimer; // vertrager
-    sigc::connection m_parentsBarTick;
+    sigc::connection m_clickTimer;    // geklikt
+    sigc::connection m_firstRunTimer; // Timer2
 
     bool m_topFrameCaptured = false; // a page's navigation was reported and its document is not complete
     bool m_startPageShown = false;
-    std::filesystem::path m_snapshotFile;
-    std::optional<std::uint64_t> m_snapshotFingerprint; // of what the snapshot last written holds
 
     sigc::signal<void()> m_quickMenuRequested;
     sigc::signal<void()> m_parentsButton;
-    sigc::signal<void(const std::string&)> m_themePackage;
-    sigc::signal<void()> m_themeAreaHidden;
+    sigc::signal<void()> m_pageComplete;
+    sigc::signal<void()> m_exiting;
+    sigc::signal<void()> m_closing;
 };
 
 } // namespace zoobrix

@@ -1,21 +1,13 @@
 #pragma once
 
+#include "core/statusstate.h"
+
 #include <string>
 
 namespace zoobrix {
 
 // What the navigation gate needs of the rest of the program, each behind a small interface so the gate
 // is tested with fakes and later parts plug in their real implementations.
-
-// The states of the status indicator.
-enum class StatusState
-{
-    ready,
-    forbidden,
-    loading,
-    broken,
-    forbidden2
-};
 
 // The time clock: whether browsing time is up. Until the clocks exist the answer is "not up".
 class TimeClock

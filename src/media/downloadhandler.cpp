@@ -1,5 +1,6 @@
 #include "media/downloadhandler.h"
 
+#include "core/mainwindowhost.h"
 #include "core/programstate.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"
@@ -7,7 +8,7 @@
 namespace zoobrix {
 
 DownloadHandler::DownloadHandler(ProgramState& state, const FilterRules& rules, AddressList& blocked,
-                                 MediaDecision& media, GateWindow& window)
+                                 MediaDecision& media, MainWindowHost& window)
     : m_state(state), m_rules(rules), m_blocked(blocked), m_media(media), m_window(window)
 {}
 

@@ -9,6 +9,7 @@ namespace zoobrix {
 struct ProgramState;
 class FilterRules;
 class AddressList;
+class MainWindowHost;
 
 // What the main window does with a download that was taken over: an address the lists block is
 // signalled "forbidden" and listed among the blocked addresses; any other is probed and offered to the
@@ -17,7 +18,7 @@ class DownloadHandler
 {
 public:
     DownloadHandler(ProgramState& state, const FilterRules& rules, AddressList& blocked, MediaDecision& media,
-                    GateWindow& window);
+                    MainWindowHost& window);
 
     void onURLstring(const std::string& address);
 
@@ -26,7 +27,7 @@ private:
     const FilterRules& m_rules;
     AddressList& m_blocked;
     MediaDecision& m_media;
-    GateWindow& m_window;
+    MainWindowHost& m_window;
 };
 
 } // namespace zoobrix

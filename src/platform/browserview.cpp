@@ -1,9 +1,10 @@
 #include "platform/browserview.h"
 
 #include "platform/engineguards.h"
+#include "platform/extensionprotocol.h"
+#include "platform/handlerguard.h"
 #include "platform/hiddenbrowser.h"
 #include "platform/proxyenvironment.h"
-#include "platform/extensionprotocol.h"
 
 #include <deque>
 #include <gtkmm/widget.h>
@@ -47,15 +48,6 @@ void applyEnvironmentProxy(WebKitNetworkSession* session)
     }
     webkit_network_session_set_proxy_settings(session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
     webkit_network_proxy_settings_free(settings);
-}
-
-// Handlers of our signals run inside the engine's C callbacks, which no exception may cross.
-template <typename Emit> void guarded(Emit&& emit)
-{
-    try {
-        emit();
-    } catch (...) {
-    }
 }
 
 using engine::text;
@@ -300,8 +292,11 @@ void BrowserView::Private::decideNavigation(WebKitPolicyDecision* decision)
         cancel = m_navigation.emit(request);
     } catch (...) {
         // A handler that failed decided nothing: a child's browser does not open what was not judged.
+        logHandlerFailure("a navigation decision");
         cancel = true;
     }
+    g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: navigation to %s (%s%s) %s", request.url.c_str(),
+          ours ? "ours" : "the page's", request.redirect ? ", redirect" : "", cancel ? "refused" : "allowed");
     if (cancel) {
         webkit_policy_decision_ignore(decision);
     } else {
@@ -316,7 +311,7 @@ void BrowserView::Private::reportLoadFailed(const std::string& address, bool can
     }
     m_mainFailed = true;
     m_mainProvisional = false;
-    guarded([&] { m_loadFailed.emit(address, cancelledByUs); });
+    guarded("a failed load", [&] { m_loadFailed.emit(address, cancelledByUs); });
 }
 
 gboolean BrowserView::Private::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -349,7 +344,7 @@ gboolean BrowserView::Private::onDecidePolicy(WebKitWebView*, WebKitPolicyDecisi
 
 void BrowserView::Private::reportDownload(const std::optional<std::string>& address)
 {
-    guarded([&] { m_download.emit(address); });
+    guarded("a download report", [&] { m_download.emit(address); });
 }
 
 GtkWidget* BrowserView::Private::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self)
@@ -363,6 +358,7 @@ GtkWidget* BrowserView::Private::onCreate(WebKitWebView*, WebKitNavigationAction
         hidden = d->m_newWindow.emit(request);
     } catch (...) {
         // A request that was not judged opens nothing.
+        logHandlerFailure("a new window");
         hidden = nullptr;
     }
     // The engine loads the pop-up into the view we answer with; the view stays ours.
@@ -372,6 +368,8 @@ GtkWidget* BrowserView::Private::onCreate(WebKitWebView*, WebKitNavigationAction
 void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
 {
     auto* d = static_cast<Private*>(self);
+    g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: load event %d at %s", static_cast<int>(event),
+          d->viewAddress().c_str());
     switch (event) {
     case WEBKIT_LOAD_STARTED:
         ++d->m_loadsStarted;
@@ -379,7 +377,7 @@ void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, 
         d->m_mainFailed = false;
         d->m_mainRefused = false;
         d->m_loadStartAddress = d->viewAddress();
-        guarded([d] { d->m_loadStarted.emit(); });
+        guarded("a started load", [d] { d->m_loadStarted.emit(); });
         break;
     case WEBKIT_LOAD_REDIRECTED:
         break;
@@ -399,12 +397,14 @@ void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, 
         if (d->m_unasked && !d->m_mainFailed && d->m_unasked->loadsStarted == d->m_loadsStarted) {
             const std::string address = d->m_unasked->address;
             d->m_unasked.reset();
+            g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: %s was dropped by the engine; asked again",
+                  address.c_str());
             webkit_web_view_load_uri(d->m_view, address.c_str());
         } else if (d->m_unasked && d->m_unasked->loadsStarted != d->m_loadsStarted) {
             d->m_unasked.reset();
         }
         if (!d->m_mainFailed) {
-            guarded([d] { d->m_loadFinished.emit(); });
+            guarded("a finished load", [d] { d->m_loadFinished.emit(); });
         }
         break;
     }
@@ -422,6 +422,8 @@ gboolean BrowserView::Private::onLoadFailed(WebKitWebView*, WebKitLoadEvent, con
                               g_error_matches(error, WEBKIT_POLICY_ERROR,
                                               WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE));
     const std::string failing = text(address);
+    g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: load of %s failed: %s", failing.c_str(),
+          error != nullptr ? error->message : "");
     if (d->m_unasked && (failing == d->m_unasked->engineSpelling || failing == d->m_unasked->address)) {
         d->m_unasked.reset(); // refused before it was asked about: it was not dropped
     }
@@ -442,7 +444,7 @@ void BrowserView::Private::onProgress(WebKitWebView* view, GParamSpec*, gpointer
 {
     auto* d = static_cast<Private*>(self);
     const double fraction = webkit_web_view_get_estimated_load_progress(view);
-    guarded([&] { d->m_progress.emit(fraction); });
+    guarded("the load progress", [&] { d->m_progress.emit(fraction); });
 }
 
 void BrowserView::Private::onMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self)
@@ -454,7 +456,7 @@ void BrowserView::Private::onMouseTarget(WebKitWebView*, WebKitHitTestResult* hi
     }
     if (status != d->m_statusText) {
         d->m_statusText = status;
-        guarded([d] { d->m_statusTextChanged.emit(d->m_statusText); });
+        guarded("the status text", [d] { d->m_statusTextChanged.emit(d->m_statusText); });
     }
 }
 
@@ -462,7 +464,7 @@ void BrowserView::Private::onHistoryChanged(WebKitBackForwardList*, WebKitBackFo
                                             gpointer self)
 {
     auto* d = static_cast<Private*>(self);
-    guarded([d] { d->m_historyChanged.emit(); });
+    guarded("the history", [d] { d->m_historyChanged.emit(); });
 }
 
 void BrowserView::Private::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -507,6 +509,7 @@ Gtk::Widget& BrowserView::widget()
 void BrowserView::navigateTo(const std::string& address)
 {
     webkit_web_view_load_uri(d->m_view, address.c_str());
+    g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: load asked for %s", address.c_str());
     // The engine shows the address it is about to load in its own spelling ("http://kids.example" becomes
     // "http://kids.example/"); that is the address its navigation decision will carry.
     const char* pending = webkit_web_view_get_uri(d->m_view);

@@ -1,5 +1,7 @@
 #include "platform/engineguards.h"
 
+#include "platform/handlerguard.h"
+
 namespace zoobrix::engine {
 
 namespace {
@@ -153,6 +155,7 @@ ResponseVerdict decideResponse(WebKitPolicyDecision* decision,
         report(address);
     } catch (...) {
         // The download stays refused.
+        logHandlerFailure("a download report");
     }
     return ResponseVerdict::download;
 }

@@ -122,7 +122,7 @@ protected:
                 context().lists.add(kind, entry);
             }
         }
-        ASSERT_TRUE(window().saveUrlLists());
+        ASSERT_TRUE(context().subresourceFilter.saveUrlLists());
     }
 
     // Opens address in the main browser and waits until its page is complete.
@@ -162,7 +162,7 @@ TEST_F(PopupWindowTest, ListedPopupIsSuppressedAndTheSwitchAllowsIt)
     ASSERT_TRUE(runUntil([&] { return state().popupAddress == "http://kids.example/listed/popup"; }, 10s));
     runFor(300ms);
     EXPECT_EQ(m_server->count("GET http://kids.example/listed/popup"), 0u);
-    EXPECT_EQ(window().hiddenBrowser(), nullptr);
+    EXPECT_EQ(window().popups().hiddenBrowser(), nullptr);
     EXPECT_EQ(text("Label30"), "Allow popup");
     EXPECT_TRUE(shown("Label30"));
     EXPECT_TRUE(shown("Image34"));
@@ -171,7 +171,7 @@ TEST_F(PopupWindowTest, ListedPopupIsSuppressedAndTheSwitchAllowsIt)
 
     // The switch takes it out of the list, saves the list and opens the pop-up's address.
     const int pages = m_pagesFinished;
-    window().label30Click();
+    window().popups().label30Click();
     EXPECT_TRUE(context().lists.popupList().empty());
     EXPECT_TRUE(popupFile().empty());
     EXPECT_FALSE(shown("Label30"));
@@ -197,10 +197,10 @@ TEST_P(PopupSizeTest, AllowedPopupReplacesThePageInAFrameOfItsSize)
     // The opener's page, then the pop-up's page in the main browser.
     ASSERT_TRUE(waitForPages(pages + 2));
     ASSERT_TRUE(runUntil([&] { return window().currentAddress() == "http://kids.example/popup"; }, 10s));
-    ASSERT_NE(window().hiddenBrowser(), nullptr);
-    EXPECT_EQ(window().hiddenBrowser()->currentAddress(), "http://kids.example/popup");
+    ASSERT_NE(window().popups().hiddenBrowser(), nullptr);
+    EXPECT_EQ(window().popups().hiddenBrowser()->currentAddress(), "http://kids.example/popup");
     EXPECT_EQ(HiddenBrowser::alive(), 1);
-    EXPECT_TRUE(window().pageShowing(TForm1::CentrePage::BrowserPage));
+    EXPECT_TRUE(window().centrePageShowing(CentrePage::BrowserPage));
 
     EXPECT_EQ(frame().width, GetParam().width < 0 ? page().width : GetParam().width);
     EXPECT_EQ(frame().height, GetParam().height);
@@ -212,7 +212,7 @@ TEST_P(PopupSizeTest, AllowedPopupReplacesThePageInAFrameOfItsSize)
     EXPECT_EQ(evaluate("getComputedStyle(document.body).overflowY"), std::optional<std::string>("hidden"));
 
     // The switch lists the pop-up and saves the list.
-    window().label30Click();
+    window().popups().label30Click();
     EXPECT_EQ(context().lists.popupList(), std::vector<std::string>{"http://kids.example/popup"});
     EXPECT_EQ(popupFile(), std::vector<std::string>{"http://kids.example/popup"});
     EXPECT_FALSE(shown("Label30"));
@@ -232,7 +232,7 @@ TEST_F(PopupWindowTest, PopupOutsideTheWhitelistIsListedAndForbidden)
     EXPECT_EQ(window().statusIndicator().state(), StatusState::forbidden);
     runFor(300ms);
     EXPECT_EQ(m_server->count("GET http://stranger.example/popup"), 0u);
-    EXPECT_EQ(window().hiddenBrowser(), nullptr);
+    EXPECT_EQ(window().popups().hiddenBrowser(), nullptr);
     EXPECT_EQ(text("Label30"), "Block popup");
     EXPECT_EQ(window().currentAddress(), "http://kids.example/open-stranger");
 }
@@ -348,11 +348,11 @@ TEST_F(PopupWindowTest, ResetEndsPopupModeAfterThreeSeconds)
 {
     state().popupMode = true;
     window().popupResetRequested();
-    EXPECT_TRUE(window().popupResetTimerRunning());
+    EXPECT_TRUE(window().popups().resetTimerRunning());
     runFor(2500ms);
     EXPECT_TRUE(state().popupMode);
     EXPECT_TRUE(runUntil([&] { return !state().popupMode; }, 2s));
-    EXPECT_FALSE(window().popupResetTimerRunning());
+    EXPECT_FALSE(window().popups().resetTimerRunning());
 }
 
 } // namespace

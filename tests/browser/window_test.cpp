@@ -1,8 +1,10 @@
 // The main window on a virtual display, with its real handlers and the real web engine.
 
 #include "common/textfile.h"
+#include "support/enginescript.h"
 #include "windowfixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -56,7 +58,7 @@ TEST_F(WindowTest, StartsFullScreenOnTheBrowserPageWithTheNavigationTab)
 {
     EXPECT_EQ(window().get_title(), "Zoobrix 3.0");
     EXPECT_FALSE(window().get_decorated());
-    EXPECT_TRUE(window().pageShowing(TForm1::CentrePage::BrowserPage));
+    EXPECT_TRUE(window().centrePageShowing(CentrePage::BrowserPage));
     EXPECT_FALSE(window().themeAreaOpen());
     EXPECT_FALSE(window().control("ImgBtn1").is_sensitive());
     EXPECT_FALSE(shown("Panel33"));
@@ -70,7 +72,7 @@ TEST_F(WindowTest, StartsFullScreenOnTheBrowserPageWithTheNavigationTab)
     ASSERT_TRUE(runUntil([&] { return window().get_width() == screen.get_width(); }, 5s));
     EXPECT_EQ(window().get_height(), screen.get_height());
 
-    EXPECT_EQ(window().control("Panel9").get_height(), TForm1::navigationTabHeight);
+    EXPECT_EQ(window().control("Panel9").get_height(), NavigationBarsPart::navigationTabHeight);
     EXPECT_TRUE(window().control("Panel9").has_css_class("navigatie"));
     EXPECT_EQ(window().control("Panel2").get_width(), 81);
     // The frame, its blue border included, fills the browser page.
@@ -96,8 +98,8 @@ TEST_F(WindowTest, ThemeAreaIsBlueAndHigherAndSwitchesTheFilterOn)
     EXPECT_EQ(text("Label39"), "Filter on");
     EXPECT_EQ(text("Label29"), "Turn filter off");
     EXPECT_TRUE(window().control("Panel9").has_css_class("thema"));
-    EXPECT_TRUE(
-        runUntil([&] { return window().control("Panel9").get_height() == TForm1::themeAreaHeight; }, 5s))
+    EXPECT_TRUE(runUntil(
+        [&] { return window().control("Panel9").get_height() == NavigationBarsPart::themeAreaHeight; }, 5s))
         << window().control("Panel9").get_height();
 
     // On a strip wider than 800 pixels the parents' address box leaves the strip 429 pixels.
@@ -113,8 +115,32 @@ TEST_F(WindowTest, ThemeAreaIsBlueAndHigherAndSwitchesTheFilterOn)
     EXPECT_FALSE(window().themeAreaOpen());
     EXPECT_TRUE(state().filterOn);
     EXPECT_TRUE(window().control("Panel9").has_css_class("navigatie"));
-    EXPECT_TRUE(
-        runUntil([&] { return window().control("Panel9").get_height() == TForm1::navigationTabHeight; }, 5s));
+    EXPECT_TRUE(runUntil(
+        [&] { return window().control("Panel9").get_height() == NavigationBarsPart::navigationTabHeight; },
+        5s));
+}
+
+// The theme area opened while the top area is hidden (as the profile's "Hidenavbalk" hides it): the parents'
+// strip has no width yet. Nothing runs until it is shown; then it is laid out.
+TEST_F(WindowTest, ParentsBarWaitsForItsWidthWithoutPolling)
+{
+    auto& top = window().control("Panel9");
+    top.set_visible(false);
+    window().showThemeArea();
+    runFor(200ms);
+    EXPECT_TRUE(window().navigationBars().parentsBarLayoutPending());
+    // Nothing is left to do while the strip is hidden: the main loop has (next to) nothing to dispatch.
+    int dispatched = 0;
+    for (int i = 0; i < 2000; ++i) {
+        dispatched += g_main_context_iteration(nullptr, FALSE) ? 1 : 0;
+    }
+    EXPECT_LT(dispatched, 100) << "the main loop keeps running something while it waits";
+
+    top.set_visible(true);
+    ASSERT_TRUE(runUntil([&] { return !window().navigationBars().parentsBarLayoutPending(); }, 5s));
+    auto& strip = window().control("navpan");
+    EXPECT_TRUE(runUntil(
+        [&] { return boxOf(window().control("adresedit"), strip).width == strip.get_width() - 429; }, 5s));
 }
 
 // --- The Go buttons ----------------------------------------------------------------------------------
@@ -219,7 +245,7 @@ TEST_P(StatusTest, ShowsThePicturesOfTheState)
     } else {
         EXPECT_EQ(entryText("Edit1"), "typed by hand");
     }
-    EXPECT_EQ(window().blinkTimerRunning(), c.image12);
+    EXPECT_EQ(window().statusPart().blinkTimerRunning(), c.image12);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, StatusTest,
@@ -237,7 +263,7 @@ TEST_F(WindowTest, ForbiddenBlinksSixTimesAndEndsAsItBegan)
     ASSERT_TRUE(runUntil(
         [&] {
             sawHidden = sawHidden || (!shown("Image12") && shown("verboden2") == false);
-            return !window().blinkTimerRunning();
+            return !window().statusPart().blinkTimerRunning();
         },
         5s));
     EXPECT_TRUE(sawHidden);
@@ -248,7 +274,7 @@ TEST_F(WindowTest, ForbiddenBlinksSixTimesAndEndsAsItBegan)
     // A new state stops the blinking at once.
     window().setStatus(StatusState::forbidden);
     window().setStatus(StatusState::ready);
-    EXPECT_FALSE(window().blinkTimerRunning());
+    EXPECT_FALSE(window().statusPart().blinkTimerRunning());
     EXPECT_FALSE(shown("Image12"));
 }
 
@@ -338,13 +364,13 @@ TEST_F(WindowTest, PressesPassUntouchedWhileTheWindowIsNotActive)
 
 TEST_F(WindowTest, BackFromTheMediaPageReturnsWithoutSoundOrHistory)
 {
-    window().showPage(TForm1::CentrePage::video);
+    window().showCentrePage(CentrePage::video);
     window().control("ImgBtn1").set_sensitive(true);
     state().mediaTransferAbandoned = false;
     const int stopsBefore = m_media->stops;
 
     click("ImgBtn1");
-    EXPECT_TRUE(window().pageShowing(TForm1::CentrePage::BrowserPage));
+    EXPECT_TRUE(window().centrePageShowing(CentrePage::BrowserPage));
     EXPECT_TRUE(sounds.empty());
     EXPECT_EQ(m_media->stops, stopsBefore + 1);
     // No navigation preparation: nothing of it happened.
@@ -528,6 +554,39 @@ TEST_F(WindowTest, APageWithABlockedAddressEndsReadyAfterTheForbiddenSound)
     EXPECT_EQ(sounds.back(), "verboden.wav");
     EXPECT_EQ(window().statusIndicator().state(), StatusState::ready);
     EXPECT_EQ(text("accepteerblokkeer"), "Block active site");
+}
+
+// Frames that a page embeds (data: and srcdoc), also one added after the page completed, are judged in their
+// page: an allowed page with them is not "forbidden" and plays no forbidden sound.
+TEST_F(WindowTest, EmbeddedFramesOfAnAllowedPageAreNotForbidden)
+{
+    const auto page = dataFolder() / "zoobrix.htm";
+    writeBytes(page, "<html><body><iframe src=\"data:text/html,<p>data</p>\"></iframe>"
+                     "<iframe srcdoc=\"<p>srcdoc</p>\"></iframe><script>"
+                     "addEventListener('load',function(){setTimeout(function(){"
+                     "var f=document.createElement('iframe');f.onload=function(){document.title='late';};"
+                     "f.src='data:text/html,<p>late</p>';document.body.appendChild(f);},50);});"
+                     "</script></body></html>");
+    context().profile.Kindonvriendelijk = true;
+    context().profile.Kindvriendelijk = true;
+    context().profile.StartURL = "file://" + page.string();
+
+    const int pages = m_pagesFinished;
+    click("ImgBtn5");
+    ASSERT_TRUE(waitForPages(pages + 1));
+    auto* view = WEBKIT_WEB_VIEW(window().browser().widget().gobj());
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return evaluateScript(view, "document.title", [](const std::function<bool()>& done) {
+                       runUntil(done, 5s);
+                   }) == std::optional<std::string>("late");
+        },
+        10s))
+        << "the frame added later did not load";
+    runFor(100ms);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "verboden.wav"), 0);
+    EXPECT_TRUE(context().blockedList.empty());
+    EXPECT_EQ(window().statusIndicator().state(), StatusState::ready);
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "browser/appcontext.h"
+#include "browser/framegeometry.h"
+#include "browser/navigationbarspart.h"
+#include "browser/statuspart.h"
 #include "browser/tform1.h"
+#include "filter/popuppart.h"
 #include "gtkenvironment.h"
 #include "platform/browserview.h"
 #include "platform/soundplayer.h"
@@ -56,10 +60,10 @@ protected:
         m_startPage = m_root / "common" / "zoobrix2" / "zoobrix.htm";
         writeBytes(m_startPage, "<html><body><h1>Zoobrix</h1></body></html>");
 
-        m_context = std::make_unique<AppContext>();
         auto media = std::make_unique<CountingMedia>();
         m_media = media.get();
-        m_context->media = std::move(media);
+        m_context = std::make_unique<AppContext>(
+            AppContext::Services{nullptr, std::move(media), m_root / "snapshot" / "blacklist.snapshot"});
         m_context->profile.StartURL = "file://" + m_startPage.string();
         beforeCreation(*m_context);
 
@@ -67,7 +71,6 @@ protected:
         setup.input.commonAppData = (m_root / "common").string();
         setup.input.programFolder = m_programFolder;
         setup.extensionFolder = ZOOBRIX_EXTENSION_DIR;
-        setup.snapshotFile = m_root / "snapshot" / "blacklist.snapshot";
         m_window = TForm1::create(*m_context, setup);
         m_window->setNewUserWizard(&m_wizard);
         m_window->sounds().signalStarted().connect(

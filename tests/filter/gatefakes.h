@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/mainwindowhost.h"
 #include "filter/gateservices.h"
 
 #include <functional>
@@ -58,6 +59,28 @@ public:
     void downloadThemePackage(const std::string& address) override { m_log.add("download:" + address); }
 
     bool themeArea = false;
+
+private:
+    CallLog& m_log;
+};
+
+// The main window as its parts see it; only what the download handling asks of it is logged.
+class FakeHost final : public MainWindowHost
+{
+public:
+    explicit FakeHost(CallLog& log) : m_log(log) {}
+
+    void navigateTo(const std::string& address) override { m_log.add("navigate:" + address); }
+    std::string currentAddress() const override { return {}; }
+    void prepareUserNavigation() override { m_log.add("prepareUserNavigation"); }
+    void endUserClick() override { m_log.add("stopClickTimer"); }
+    void setFrameSize(std::optional<int>, std::optional<int>) override { m_log.add("frameSize"); }
+    void showCentrePage(CentrePage) override { m_log.add("showCentrePage"); }
+    bool centrePageShowing(CentrePage) const override { return false; }
+    bool themeAreaOpen() const override { return false; }
+    void setStatus(StatusState state) override { m_log.add(std::string("status:") + statusName(state)); }
+    void setProgress(int percent) override { m_log.add("progress:" + std::to_string(percent)); }
+    void playSound(std::string_view fileName) override { m_log.add("sound:" + std::string(fileName)); }
 
 private:
     CallLog& m_log;

@@ -1,5 +1,5 @@
-#include "core/programstate.h"
 #include "common/programsettings.h"
+#include "core/programstate.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"
 #include "filter/filterworld.h"
@@ -19,7 +19,7 @@ namespace zoobrix {
 namespace {
 
 using test::CallLog;
-using test::FakeGateWindow;
+using test::FakeHost;
 using test::FakeMediaDecision;
 using Strings = std::vector<std::string>;
 
@@ -81,7 +81,7 @@ class HandlerFixture : public test::FilterWorld
 public:
     HandlerFixture() { state.blockedListStale = false; }
 
-    FakeGateWindow window{log};
+    FakeHost window{log};
     FakeMediaDecision media{log};
     DownloadHandler handler{state, rules, blocked, media, window};
 };

@@ -1,0 +1,31 @@
+#include "browser/appcontext.h"
+
+#include "filter/nullmediadecision.h"
+#include "filter/nulltimeclock.h"
+#include "platform/instancelock.h"
+
+namespace zoobrix {
+
+namespace {
+
+template <class Service, class Default> std::unique_ptr<Service> orDefault(std::unique_ptr<Service> given)
+{
+    return given ? std::move(given) : std::make_unique<Default>();
+}
+
+// The blacklist snapshot lives in the user's runtime folder, which only this user's session sees.
+std::filesystem::path snapshotFileOr(std::filesystem::path given)
+{
+    return given.empty() ? InstanceLock::runtimeFolder() / "zoobrix-blacklist" / "blacklist.snapshot" : given;
+}
+
+} // namespace
+
+AppContext::AppContext(Services services)
+    : timeClock(orDefault<TimeClock, NullTimeClock>(std::move(services.timeClock))),
+      media(orDefault<MediaDecision, NullMediaDecision>(std::move(services.media))),
+      subresourceFilter(state, profile, settings, lists, folders.dataFolder,
+                        snapshotFileOr(std::move(services.snapshotFile)))
+{}
+
+} // namespace zoobrix

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/builder.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/stack.h>
+#include <sigc++/sigc++.h>
+
+namespace zoobrix {
+
+class BrowserView;
+class MainWindowHost;
+class MediaDecision;
+class SubresourceFilter;
+struct ProgramState;
+struct UserProfile;
+
+// The top area with its two navigation bars: the child's navigation tab (the picture buttons ImgBtn1 to
+// ImgBtn7 and the address box Edit1) and the parents' theme area with its navigation strip navpan (terug2,
+// vooruit2, refresh2, stop2, home2, go2, the address box adresedit and the one-level-up button).
+class NavigationBarsPart
+{
+public:
+    static constexpr const char* clickSound = "klik.wav";
+    static constexpr int navigationTabHeight = 111;
+    static constexpr int themeAreaHeight = 177;
+
+    struct Services
+    {
+        ProgramState& state;
+        const UserProfile& profile;
+        MediaDecision& media;
+        SubresourceFilter& subresourceFilter;
+    };
+
+    NavigationBarsPart(const Glib::RefPtr<Gtk::Builder>& builder, MainWindowHost& host, BrowserView& browser,
+                       Services services);
+    ~NavigationBarsPart();
+    NavigationBarsPart(const NavigationBarsPart&) = delete;
+    NavigationBarsPart& operator=(const NavigationBarsPart&) = delete;
+
+    // The top area: the child's navigation tab or the parents' theme area. Either switches the filter on.
+    void showNavigationTab();
+    void showThemeArea();
+    bool themeAreaOpen() const;
+    // Whether the parents' strip still waits for a width to be laid out by.
+    bool parentsBarLayoutPending() const { return m_layoutPending; }
+
+    // Both address boxes show the address of the page shown.
+    void showAddress();
+    // Back and forward follow the browser's history.
+    void historyChanged();
+
+    // The handlers of the buttons (public so that tests press them as the user does).
+    void imgBtn1Click(); // Back
+    void imgBtn2Click(); // Forward
+    void imgBtn3Click(); // Stop
+    void imgBtn4Click(); // Refresh
+    void imgBtn5Click(); // Home
+    void imgBtn6Click(); // Go (and Enter in Edit1)
+    void imgBtn7Click(); // Print
+    void terug2Click();
+    void vooruit2Click();
+    void refresh2Click();
+    void stop2Click();
+    void home2Click(); // also kapot2
+    void go2Click();   // also Enter in adresedit
+
+    // The theme area was left for the navigation tab: the active user's appearance is applied again.
+    sigc::signal<void()>& signalThemeAreaHidden() { return m_themeAreaHidden; }
+
+private:
+    void connectControls(const Glib::RefPtr<Gtk::Builder>& builder);
+    void layoutParentsBarWhenSized();
+    void startLayoutTick();
+    void stopLayoutTick();
+    void layoutParentsBar();
+
+    MainWindowHost& m_host;
+    BrowserView& m_browser;
+    Services m_services;
+    Gtk::Widget& m_topArea;   // Panel9
+    Gtk::Stack& m_topPages;   // PageControl2
+    Gtk::Entry& m_childBox;   // Edit1
+    Gtk::Entry& m_parentsBox; // adresedit
+    Gtk::Box& m_strip;        // navpan
+    Gtk::Widget& m_levelUp;   // XiButton1
+    Gtk::Label& m_themeTitle; // thematitel
+    Gtk::Label& m_filterLabel;
+    Gtk::Label& m_filterSwitch;
+    Gtk::Widget& m_back;
+    Gtk::Widget& m_forward;
+    Gtk::Widget& m_back2;
+    Gtk::Widget& m_forward2;
+    guint m_layoutTick = 0;
+    bool m_layoutPending = false;
+    sigc::signal<void()> m_themeAreaHidden;
+};
+
+} // namespace zoobrix

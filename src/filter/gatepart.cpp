@@ -1,0 +1,68 @@
+#include "filter/gatepart.h"
+
+#include "core/mainwindowhost.h"
+#include "platform/browserview.h"
+
+#include <string_view>
+
+namespace zoobrix {
+
+GatePart::GatePart(MainWindowHost& host, BrowserView& browser, ProgramState& state,
+                   const UserProfile& profile, const FilterRules& rules, NavigationGate::Lists lists,
+                   TimeClock& clock, MediaDecision& media)
+    : m_host(host), m_browser(browser), m_gate(state, profile, rules, lists, clock, media, *this)
+{}
+
+bool GatePart::navigationRequested(const NavigationRequest& request)
+{
+    // A frame is judged in its page (an embedded frame of an allowed page is allowed with it).
+    const std::string_view page =
+        request.mainFrame ? std::string_view() : std::string_view(request.pageAddress);
+    // Addresses that the page itself asks for pass the translation hook first. Neither call throws.
+    if (request.pageInitiated) {
+        m_gate.translateAddress(request.url, page);
+    }
+    return m_gate.beforeNavigate(request.url, page);
+}
+
+void GatePart::setStatus(StatusState state)
+{
+    m_host.setStatus(state);
+}
+
+void GatePart::setProgress(int percent)
+{
+    m_host.setProgress(percent);
+}
+
+void GatePart::stopClickTimer()
+{
+    m_host.endUserClick();
+}
+
+void GatePart::showBrowserPage()
+{
+    m_host.showCentrePage(CentrePage::BrowserPage);
+}
+
+void GatePart::setPopupImageVisible(bool visible)
+{
+    m_popupImage.emit(visible);
+}
+
+void GatePart::setSilent(bool silent)
+{
+    m_browser.setSilent(silent);
+}
+
+bool GatePart::themeAreaOpen() const
+{
+    return m_host.themeAreaOpen();
+}
+
+void GatePart::downloadThemePackage(const std::string& address)
+{
+    m_themePackage.emit(address);
+}
+
+} // namespace zoobrix

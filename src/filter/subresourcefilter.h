@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zoobrix {
+
+struct ProgramState;
+struct UserProfile;
+class ProgramSettings;
+class UrlLists;
+
+// Keeps the blacklist that the engine's web processes judge sub-resources by in step with the program:
+// every change of the URL lists, of the profile's filter rules or of the filter switch goes through here.
+// The snapshot file is rewritten only when what it holds has changed, and the web processes are told
+// (through the listener) after it was written.
+class SubresourceFilter
+{
+public:
+    SubresourceFilter(const ProgramState& state, const UserProfile& profile, const ProgramSettings& settings,
+                      UrlLists& lists, const std::filesystem::path& dataFolder,
+                      std::filesystem::path snapshotFile);
+    SubresourceFilter(const SubresourceFilter&) = delete;
+    SubresourceFilter& operator=(const SubresourceFilter&) = delete;
+
+    // The file the web processes read.
+    const std::filesystem::path& snapshotFile() const { return m_snapshotFile; }
+    // Called after the snapshot was rewritten (the main browser tells its web processes).
+    void setListener(std::function<void()> listener) { m_listener = std::move(listener); }
+
+    // The active theme's lists, loaded from (saved to) its files; the snapshot follows.
+    bool reloadUrlLists();
+    bool saveUrlLists();
+    // After a change of the lists in memory, the profile or the filter switch.
+    void update();
+
+private:
+    std::uint64_t fingerprint() const;
+
+    const ProgramState& m_state;
+    const UserProfile& m_profile;
+    const ProgramSettings& m_settings;
+    UrlLists& m_lists;
+    const std::filesystem::path& m_dataFolder;
+    std::filesystem::path m_snapshotFile;
+    std::optional<std::uint64_t> m_written; // the fingerprint of what the snapshot written last holds
+    std::function<void()> m_listener;
+};
+
+} // namespace zoobrix
