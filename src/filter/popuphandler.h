@@ -58,7 +58,8 @@ public:
     // was let through stays suppressed.
     Verdict decide(const std::string& address);
 
-    // The allowed pop-up asks for a content area of width × height pixels.
+    // The allowed pop-up asks for a content area of width × height pixels (0 for a side it does not name;
+    // a pop-up that names neither does not ask).
     void sizeRequested(int width, int height);
 
     // The hidden browser's page (not a frame in it) is complete and shows address: the main browser

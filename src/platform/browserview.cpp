@@ -361,8 +361,12 @@ GtkWidget* BrowserView::Private::onCreate(WebKitWebView*, WebKitNavigationAction
         logHandlerFailure("a new window");
         hidden = nullptr;
     }
+    if (hidden == nullptr) {
+        return nullptr;
+    }
     // The engine loads the pop-up into the view we answer with; the view stays ours.
-    return hidden != nullptr ? GTK_WIDGET(hidden->engineView()) : nullptr;
+    hidden->takeWindowRequest();
+    return GTK_WIDGET(hidden->engineView());
 }
 
 void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)

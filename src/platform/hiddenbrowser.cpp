@@ -35,11 +35,15 @@ public:
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError* error, gpointer self);
     static void onReadyToShow(WebKitWebView* view, gpointer self);
     static GtkWidget* refuseNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+    static gboolean readNamedSides(gpointer self);
 
     WebKitWebView* m_view = nullptr; // our reference
     Gtk::Widget* m_widget = nullptr; // its wrapper, which lives as long as the view
     DownloadReport m_reportDownload;
     bool m_failed = false; // the current load failed
+    guint m_namedSidesReader = 0;
+    bool m_namesWidth = false;  // the page named the window's width
+    bool m_namesHeight = false; // the page named the window's height
     sigc::signal<void(int, int)> m_sizeRequested;
     sigc::signal<void()> m_documentComplete;
 };
@@ -67,6 +71,9 @@ HiddenBrowser::Private::Private(WebKitWebView* related, DownloadReport reportDow
 
 HiddenBrowser::Private::~Private()
 {
+    if (m_namedSidesReader != 0) {
+        g_source_remove(m_namedSidesReader);
+    }
     g_signal_handlers_disconnect_by_data(m_view, this);
     webkit_web_view_stop_loading(m_view);
     // The page goes with the view; a parent that still holds the view keeps it (harmless now).
@@ -119,12 +126,37 @@ gboolean HiddenBrowser::Private::onLoadFailed(WebKitWebView*, WebKitLoadEvent, c
     return TRUE; // no error page, not even a hidden one
 }
 
+// Which sides of the window the page named. The geometry of a fresh view is empty; the engine writes the
+// position and size that the page's window features name into it as soon as our view is the answer to
+// the page's request, in the same call, before the page's script goes on. Only later, in a message of its
+// own, does the engine set the window's frame: every side filled in (from the opener's window when the
+// page named none, from its smallest window of 100 × 100 for a link with a target) and clamped to at
+// least 100. That message cannot come before the engine's web process has our answer, and the engine
+// dispatches its messages at a lower priority than this reader's; so here the geometry still holds only
+// what the page named, and a side above 0 is one it named.
+gboolean HiddenBrowser::Private::readNamedSides(gpointer self)
+{
+    auto* d = static_cast<Private*>(self);
+    d->m_namedSidesReader = 0;
+    GdkRectangle geometry{0, 0, 0, 0};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(d->m_view), &geometry);
+    d->m_namesWidth = geometry.width > 0;
+    d->m_namesHeight = geometry.height > 0;
+    return G_SOURCE_REMOVE;
+}
+
 void HiddenBrowser::Private::onReadyToShow(WebKitWebView* view, gpointer self)
 {
     auto* d = static_cast<Private*>(self);
+    if (!d->m_namesWidth && !d->m_namesHeight) {
+        return; // a window of no particular size: no size request
+    }
+    // The engine's frame by now: the named sides as the engine made them (at least 100, at most the screen).
     GdkRectangle geometry{0, 0, 0, 0};
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
-    guarded([&] { d->m_sizeRequested.emit(geometry.width, geometry.height); });
+    const int width = d->m_namesWidth ? geometry.width : 0;
+    const int height = d->m_namesHeight ? geometry.height : 0;
+    guarded([&] { d->m_sizeRequested.emit(width, height); });
 }
 
 HiddenBrowser::HiddenBrowser(void* relatedView, DownloadReport reportDownload)
@@ -132,6 +164,13 @@ HiddenBrowser::HiddenBrowser(void* relatedView, DownloadReport reportDownload)
 {}
 
 HiddenBrowser::~HiddenBrowser() = default;
+
+void HiddenBrowser::takeWindowRequest()
+{
+    if (d->m_namedSidesReader == 0) {
+        d->m_namedSidesReader = g_idle_add_full(G_PRIORITY_HIGH, &Private::readNamedSides, d.get(), nullptr);
+    }
+}
 
 Gtk::Widget& HiddenBrowser::widget()
 {

@@ -32,8 +32,9 @@ public:
     Gtk::Widget& widget();
     std::string currentAddress() const;
 
-    // The pop-up asked for a content area of width × height pixels. A window that names no size (a link
-    // with a target) comes with the engine's default, no side over 100.
+    // The pop-up asked for a content area of width × height pixels; 0 for a side it does not name. Only a
+    // pop-up that names a width or a height asks: a link with a target, or a script's window that names no
+    // size (only a position, say), never reports here.
     sigc::signal<void(int width, int height)>& signalSizeRequested();
     // Its page (not a frame inside it) is complete. A failed load is not complete.
     sigc::signal<void()>& signalDocumentComplete();
@@ -45,6 +46,8 @@ private:
     friend class BrowserView;
     using DownloadReport = std::function<void(const std::optional<std::string>& address)>;
     HiddenBrowser(void* relatedView, DownloadReport reportDownload);
+    // The main view has just given this view to the engine for a page's new window.
+    void takeWindowRequest();
 
     class Private;
     std::unique_ptr<Private> d;

@@ -62,6 +62,11 @@ SiteMap site()
          opener("http://kids.example/listed/popup", "width=400,height=300")},
         {"http://kids.example/open-stranger",
          opener("http://stranger.example/popup", "width=400,height=300")},
+        {"http://kids.example/open-unsized",
+         html("<script>setTimeout(function(){window.open('http://kids.example/popup');},300);</script>")},
+        {"http://kids.example/link-unsized",
+         html("<a id=l target=_blank href='http://kids.example/popup'>link</a>"
+              "<script>setTimeout(function(){document.getElementById('l').click();},300);</script>")},
         {"http://kids.example/popup", html(tall)},
         {"http://kids.example/listed/popup", html(tall)},
         {"http://stranger.example/popup", html(tall)},
@@ -221,6 +226,29 @@ TEST_P(PopupSizeTest, AllowedPopupReplacesThePageInAFrameOfItsSize)
 INSTANTIATE_TEST_SUITE_P(Sizes, PopupSizeTest,
                          ::testing::Values(SizeCase{"http://kids.example/open-400x300", 410, 310},
                                            SizeCase{"http://kids.example/open-80x300", -1, 310}));
+
+class UnsizedPopupTest : public PopupWindowTest, public ::testing::WithParamInterface<const char*>
+{};
+
+// A pop-up that names no size (a link with a target, a script's window without features) is no size
+// request: its page replaces the child's page in the frame as it was, and can be scrolled.
+TEST_P(UnsizedPopupTest, PopupThatNamesNoSizeKeepsTheFrameAndItsScrollBars)
+{
+    useRules(false, true, {}, {"http://bad.example"}, {});
+    const int pages = m_pagesFinished;
+    window().navigateTo(GetParam());
+    ASSERT_TRUE(waitForPages(pages + 2));
+    ASSERT_TRUE(runUntil([&] { return window().currentAddress() == "http://kids.example/popup"; }, 10s));
+    EXPECT_EQ(frame().width, page().width);
+    EXPECT_EQ(frame().height, page().height);
+    EXPECT_EQ(evaluate("getComputedStyle(document.documentElement).overflowY + ' ' + "
+                       "getComputedStyle(document.body).overflowY"),
+              std::optional<std::string>("visible visible"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, UnsizedPopupTest,
+                         ::testing::Values("http://kids.example/link-unsized",
+                                           "http://kids.example/open-unsized"));
 
 TEST_F(PopupWindowTest, PopupOutsideTheWhitelistIsListedAndForbidden)
 {

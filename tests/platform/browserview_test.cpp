@@ -71,6 +71,7 @@ constexpr const char* siteMap = R"json({
  "http://kids.example/popup-page": {"body": "<p>popup</p><a id=l target=_blank href='http://kids.example/grand-link'>x</a><script>window.open('http://kids.example/grand-popup');document.getElementById('l').click();fetch('http://kids.example/popup-done');</script>"},
  "http://kids.example/blank-link": {"body": "<a id=l target=_blank href='http://kids.example/link-popup'>x</a><script>document.getElementById('l').click();</script>"},
  "http://kids.example/link-popup": {"body": "<p>link pop-up</p>"},
+ "http://kids.example/open-window": {"body": "<a id=l target=_blank href='http://kids.example/link-popup'>x</a><script>var f=decodeURIComponent(location.search.slice(1));if(f=='link')document.getElementById('l').click();else if(f=='none')window.open('http://kids.example/link-popup');else window.open('http://kids.example/link-popup','w',f);</script>"},
  "http://kids.example/download-attribute": {"body": "<a id=d download href='http://kids.example/file.zip'>x</a><script>document.getElementById('d').click();</script>"},
  "http://kids.example/file.zip": {"type": "application/zip", "body": "PK"},
  "http://kids.example/popup-download": {"body": "<script>window.open('http://kids.example/download.bin','d','width=300,height=200');</script>"},
@@ -620,23 +621,36 @@ struct PopupAnswer
     std::unique_ptr<HiddenBrowser> hidden;
     std::vector<std::pair<int, int>> sizes;
     int complete = 0;
+    int readyToShow = 0; // the engine has the window's final properties
     sigc::connection connection;
 
     explicit PopupAnswer(BrowserView& view)
     {
         connection = view.signalNewWindow().connect([this, &view](const NewWindowRequest& r) {
             requests.push_back(r);
-            hidden.reset();
+            release();
             hidden = view.createHiddenBrowser();
             hidden->signalSizeRequested().connect([this](int w, int h) { sizes.emplace_back(w, h); });
             hidden->signalDocumentComplete().connect([this] { ++complete; });
+            g_signal_connect(hidden->engineView(), "ready-to-show",
+                             G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                                 ++static_cast<PopupAnswer*>(self)->readyToShow;
+                             }),
+                             this);
             return hidden.get();
         });
     }
     ~PopupAnswer()
     {
         connection.disconnect();
-        hidden.reset();
+        release();
+    }
+    void release()
+    {
+        if (hidden) {
+            g_signal_handlers_disconnect_by_data(hidden->engineView(), this);
+            hidden.reset();
+        }
     }
 };
 
@@ -731,19 +745,45 @@ TEST_F(EngineTest, NewWindowLoadsInTheHiddenBrowserWithItsRequestedSize)
     EXPECT_EQ(Gtk::Window::list_toplevels().size(), windows);
 }
 
-TEST_F(EngineTest, LinkWithATargetAsksForAWindowWithoutASize)
+TEST_F(EngineTest, LinkWithATargetLoadsInTheHiddenBrowser)
 {
     PopupAnswer popups(view());
     ASSERT_TRUE(shown->load("http://kids.example/blank-link"));
     ASSERT_TRUE(runUntil([&] { return popups.complete > 0; }));
     ASSERT_EQ(popups.requests.size(), 1u);
     EXPECT_EQ(popups.requests.front().url, "http://kids.example/link-popup");
-    // The engine names a window of its own default size, too small to be taken for a requested one.
-    for (const auto& [width, height] : popups.sizes) {
-        EXPECT_LE(width, 100);
-        EXPECT_LE(height, 100);
-    }
     EXPECT_EQ(popups.hidden->currentAddress(), "http://kids.example/link-popup");
+}
+
+struct WindowSizeCase
+{
+    const char* opening; // window.open's features; "none": no features, "link": a link with a target
+    std::vector<std::pair<int, int>> requests;
+};
+
+// Only a window that names a width or a height asks for a size (0 for the side it does not name). The
+// engine fills in the sides of every other window, from the opener's window (800 × 600 here) or its
+// smallest window (100 × 100), and those must not pass for requests.
+TEST_F(EngineTest, OnlyAWindowThatNamesASizeAsksForOne)
+{
+    const std::vector<WindowSizeCase> cases = {
+        {"none", {}},
+        {"link", {}},
+        {"left=10", {}},
+        {"noopener", {}},
+        {"width=400,height=300", {{400, 300}}},
+        {"width=400", {{400, 0}}},
+        {"height=300", {{0, 300}}},
+        {"width=80,height=60", {{100, 100}}}, // named, and made the engine's smallest window
+    };
+    for (const WindowSizeCase& c : cases) {
+        SCOPED_TRACE(c.opening);
+        PopupAnswer popups(view());
+        ASSERT_TRUE(shown->load(std::string("http://kids.example/open-window?") + c.opening));
+        ASSERT_TRUE(runUntil([&] { return popups.readyToShow > 0 && popups.complete > 0; }));
+        ASSERT_EQ(popups.requests.size(), 1u);
+        EXPECT_EQ(popups.sizes, c.requests);
+    }
 }
 
 TEST_F(EngineTest, WindowsOpenedInALoopReplaceOneAnother)
