@@ -78,7 +78,18 @@ public:
     Private(const Private&) = delete;
     Private& operator=(const Private&) = delete;
 
+    // The engine's address: the one it is asked for or loading as soon as a load is asked for, else the
+    // page's.
     std::string viewAddress() const { return text(webkit_web_view_get_uri(m_view)); }
+    // Asks the engine for a load (load_uri, go_back, go_forward). The engine names the address asked for
+    // as its own at once; the page shown stays until the new one commits.
+    template <typename Ask> void askEngine(Ask&& ask)
+    {
+        m_asking = true;
+        m_askedDuringLoad = true;
+        ask();
+        m_asking = false;
+    }
     void expectNavigation(WebKitNavigationType type, std::string address);
     bool takeExpectedNavigation(WebKitNavigationType type, const std::string& address);
     void decideNavigation(WebKitPolicyDecision* decision);
@@ -87,6 +98,7 @@ public:
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static void onAddressChanged(WebKitWebView*, GParamSpec*, gpointer self);
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* address, GError* error,
                                  gpointer self);
     static gboolean onLoadFailedWithTlsErrors(WebKitWebView*, const char* address, GTlsCertificate*,
@@ -132,7 +144,13 @@ public:
     bool m_mainFailed = false;      // the page's current load failed (reported once)
     bool m_mainRefused = false;     // the server or a proxy refused the page's current load
     std::string m_loadStartAddress;
-    std::string m_committedAddress; // the page now shown (holds the frames that load)
+    // The page's current load as far as it got (redirects included); its address once it commits.
+    std::string m_provisionalAddress;
+    // The page now shown (holds the frames that load): what the child sees, whatever is being asked for or
+    // loaded. Empty until a page has been shown.
+    std::string m_shownAddress;
+    bool m_asking = false;          // inside our own request to the engine
+    bool m_askedDuringLoad = false; // we asked for a load since the page's current load started
     std::string m_statusText;
     bool m_silent = true;
 
@@ -215,6 +233,7 @@ BrowserView::Private::Private(const Options& options) : m_options(options)
 
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(&Private::onDecidePolicy), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(&Private::onLoadChanged), this);
+    g_signal_connect(m_view, "notify::uri", G_CALLBACK(&Private::onAddressChanged), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(&Private::onLoadFailed), this);
     g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(&Private::onLoadFailedWithTlsErrors),
                      this);
@@ -285,7 +304,7 @@ void BrowserView::Private::decideNavigation(WebKitPolicyDecision* decision)
     }
     request.pageInitiated = !ours;
     request.mainFrame = ours || (request.redirect && m_mainProvisional && request.url == viewAddress());
-    request.pageAddress = m_committedAddress;
+    request.pageAddress = m_shownAddress;
 
     bool cancel = true;
     try {
@@ -381,16 +400,20 @@ void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, 
         d->m_mainFailed = false;
         d->m_mainRefused = false;
         d->m_loadStartAddress = d->viewAddress();
+        d->m_provisionalAddress = d->m_loadStartAddress;
+        d->m_askedDuringLoad = false;
         guarded("a started load", [d] { d->m_loadStarted.emit(); });
         break;
     case WEBKIT_LOAD_REDIRECTED:
         break;
     case WEBKIT_LOAD_COMMITTED:
         d->m_mainProvisional = false;
-        d->m_committedAddress = d->viewAddress();
+        // The engine's address is the committed one, unless we asked for another load meanwhile: then it
+        // names that one, and the page that commits is the load as far as it got.
+        d->m_shownAddress = d->m_askedDuringLoad ? d->m_provisionalAddress : d->viewAddress();
         // The engine refuses some addresses (ports reserved for other services) by showing an empty page
         // without reporting an error: that is a failed load all the same.
-        if (d->m_committedAddress == "about:blank" && d->m_loadStartAddress.rfind("about:", 0) != 0) {
+        if (d->m_shownAddress == "about:blank" && d->m_loadStartAddress.rfind("about:", 0) != 0) {
             d->reportLoadFailed(d->m_loadStartAddress, false);
         }
         break;
@@ -403,7 +426,7 @@ void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, 
             d->m_unasked.reset();
             g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: %s was dropped by the engine; asked again",
                   address.c_str());
-            webkit_web_view_load_uri(d->m_view, address.c_str());
+            d->askEngine([&] { webkit_web_view_load_uri(d->m_view, address.c_str()); });
         } else if (d->m_unasked && d->m_unasked->loadsStarted != d->m_loadsStarted) {
             d->m_unasked.reset();
         }
@@ -411,6 +434,23 @@ void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, 
             guarded("a finished load", [d] { d->m_loadFinished.emit(); });
         }
         break;
+    }
+}
+
+// The engine's address changed. Inside our own request it names the load asked for, and during the page's
+// load the load's address (with its redirects): neither is shown yet. Otherwise the shown page's address
+// changed: a same-document navigation (an anchor, the history API), or the engine went back to the page's
+// address after a load was refused or failed.
+void BrowserView::Private::onAddressChanged(WebKitWebView*, GParamSpec*, gpointer self)
+{
+    auto* d = static_cast<Private*>(self);
+    if (d->m_asking) {
+        return;
+    }
+    if (d->m_mainProvisional) {
+        d->m_provisionalAddress = d->viewAddress();
+    } else {
+        d->m_shownAddress = d->viewAddress();
     }
 }
 
@@ -512,7 +552,7 @@ Gtk::Widget& BrowserView::widget()
 
 void BrowserView::navigateTo(const std::string& address)
 {
-    webkit_web_view_load_uri(d->m_view, address.c_str());
+    d->askEngine([&] { webkit_web_view_load_uri(d->m_view, address.c_str()); });
     g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: load asked for %s", address.c_str());
     // The engine shows the address it is about to load in its own spelling ("http://kids.example" becomes
     // "http://kids.example/"); that is the address its navigation decision will carry.
@@ -529,7 +569,7 @@ void BrowserView::goBack()
         d->expectNavigation(WEBKIT_NAVIGATION_TYPE_BACK_FORWARD,
                             text(webkit_back_forward_list_item_get_uri(item)));
         d->m_unasked.reset();
-        webkit_web_view_go_back(d->m_view);
+        d->askEngine([&] { webkit_web_view_go_back(d->m_view); });
     }
 }
 
@@ -540,7 +580,7 @@ void BrowserView::goForward()
         d->expectNavigation(WEBKIT_NAVIGATION_TYPE_BACK_FORWARD,
                             text(webkit_back_forward_list_item_get_uri(item)));
         d->m_unasked.reset();
-        webkit_web_view_go_forward(d->m_view);
+        d->askEngine([&] { webkit_web_view_go_forward(d->m_view); });
     }
 }
 
@@ -552,7 +592,11 @@ void BrowserView::stopLoading()
 
 void BrowserView::refreshPage()
 {
-    navigateTo(currentAddress());
+    // Before any page was shown there is nothing to load again.
+    const std::string shown = currentAddress();
+    if (!shown.empty()) {
+        navigateTo(shown);
+    }
 }
 
 void BrowserView::print()
@@ -575,7 +619,7 @@ void BrowserView::print()
 
 std::string BrowserView::currentAddress() const
 {
-    return d->viewAddress();
+    return d->m_shownAddress;
 }
 
 bool BrowserView::canGoBack() const

@@ -64,8 +64,13 @@ public:
     void goBack();
     void goForward();
     void stopLoading();
-    void refreshPage(); // reloads through navigateTo(currentAddress()), so the gate judges it again
+    // Loads the page shown again through navigateTo(currentAddress()), so the gate judges it again; nothing
+    // before any page was shown.
+    void refreshPage();
     void print();
+    // The address of the page shown now, as the child sees it: a load asked for or under way shows its
+    // address only once its page commits (after its redirects); a load refused or failed leaves the page
+    // shown and its address; an anchor or the history API changes it at once. Empty until a page was shown.
     std::string currentAddress() const;
     bool canGoBack() const;
     bool canGoForward() const;

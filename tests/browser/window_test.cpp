@@ -589,5 +589,28 @@ TEST_F(WindowTest, EmbeddedFramesOfAnAllowedPageAreNotForbidden)
     EXPECT_EQ(window().statusIndicator().state(), StatusState::ready);
 }
 
+// Home to a start page that the blacklist rule refuses: the page shown stays, and the address boxes, which
+// the forbidden signal fills, keep naming it rather than the refused start page.
+TEST_F(WindowTest, RefusedHomeLeavesTheAddressBoxesOnThePageShown)
+{
+    const std::string shownPage = entryText("Edit1");
+    ASSERT_TRUE(shownPage.starts_with("file://")) << shownPage;
+    context().profile.Kindonvriendelijk = true;
+    context().lists.add(UrlListKind::blacklist, "bad.example");
+    context().profile.StartURL = "http://bad.example/";
+    // The parents' bar is on the theme area's page.
+    window().showThemeArea();
+
+    for (const char* button : {"ImgBtn5", "home2"}) {
+        SCOPED_TRACE(button);
+        click(button);
+        ASSERT_TRUE(runUntil([&] { return context().blockedList.size() == 1; }, 10s));
+        EXPECT_TRUE(shown("Image12"));
+        runFor(300ms); // the engine has given up the refused address by now
+        EXPECT_EQ(entryText("Edit1"), shownPage);
+        EXPECT_EQ(entryText("adresedit"), shownPage);
+    }
+}
+
 } // namespace
 } // namespace zoobrix::test

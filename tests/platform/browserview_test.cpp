@@ -559,6 +559,89 @@ TEST_F(EngineTest, BackAndForwardAreTheViewsOwnNavigations)
     EXPECT_TRUE(events().navigations[0].mainFrame);
 }
 
+// How a case of ShownAddressTest ends.
+enum class CaseEnd
+{
+    refused,  // the gate refused a navigation (the engine may still change its address afterwards)
+    failed,   // the load failed
+    finished, // the page finished
+    shown,    // the address expected is shown (a change within the page)
+};
+
+struct ShownAddressCase
+{
+    const char* name;
+    std::function<void(ShownView&)> act;
+    std::function<bool(const NavigationRequest&)> refuse;
+    CaseEnd end;
+    std::string shownAfter;
+};
+
+// currentAddress names the page shown, whatever the engine is asked for or is loading: when the gate
+// judges a navigation (the status indicator fills the address boxes from it there) and when the load
+// was refused or failed. A page that commits, and a change within the page, show their own address.
+TEST_F(EngineTest, CurrentAddressIsThePageShown)
+{
+    const std::string page = "http://kids.example/history-2";
+    const auto all = [](const NavigationRequest&) { return true; };
+    const auto none = [](const NavigationRequest&) { return false; };
+    const std::vector<ShownAddressCase> cases = {
+        {"own load refused", [](ShownView& v) { v.view->navigateTo("http://kids.example/refused"); }, all,
+         CaseEnd::refused, page},
+        {"back refused", [](ShownView& v) { v.view->goBack(); }, all, CaseEnd::refused, page},
+        {"redirect refused", [](ShownView& v) { v.view->navigateTo("http://kids.example/old2"); },
+         [](const NavigationRequest& r) { return r.redirect; }, CaseEnd::refused, page},
+        {"unreachable",
+         [](ShownView& v) { v.view->navigateTo("http://127.0.0.1:" + std::to_string(closedPort()) + "/x"); },
+         none, CaseEnd::failed, page},
+        {"own load allowed", [](ShownView& v) { v.view->navigateTo("http://kids.example/old"); }, none,
+         CaseEnd::finished, "http://kids.example/new"},
+        {"back allowed", [](ShownView& v) { v.view->goBack(); }, none, CaseEnd::finished,
+         "http://kids.example/history-1"},
+        {"anchor", [](ShownView& v) { v.evaluate("location.hash='part'"); }, none, CaseEnd::shown,
+         page + "#part"},
+        {"history API", [](ShownView& v) { v.evaluate("history.pushState({}, '', '/pushed')"); }, none,
+         CaseEnd::shown, "http://kids.example/pushed"},
+    };
+    for (const ShownAddressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(shown->load("http://kids.example/history-1"));
+        ASSERT_TRUE(shown->load(page));
+        events().reset();
+        std::vector<std::string> whileJudged;
+        int refused = 0;
+        events().policy = [&](const NavigationRequest& r) {
+            whileJudged.push_back(view().currentAddress());
+            const bool refuse = c.refuse(r);
+            refused += refuse ? 1 : 0;
+            return refuse;
+        };
+        c.act(*shown);
+        switch (c.end) {
+        case CaseEnd::refused:
+            ASSERT_TRUE(runUntil([&] { return refused > 0; }));
+            runFor(300ms); // the engine takes back the address it was asked for
+            break;
+        case CaseEnd::failed:
+            ASSERT_TRUE(runUntil([&] { return !events().failed.empty(); }));
+            runFor(300ms);
+            break;
+        case CaseEnd::finished:
+            ASSERT_TRUE(runUntil([&] { return events().finished > 0; }));
+            break;
+        case CaseEnd::shown:
+            EXPECT_TRUE(runUntil([&] { return view().currentAddress() == c.shownAfter; }));
+            break;
+        }
+        EXPECT_EQ(view().currentAddress(), c.shownAfter);
+        EXPECT_EQ(whileJudged, std::vector<std::string>(whileJudged.size(), page));
+        if (c.end != CaseEnd::shown) {
+            EXPECT_FALSE(whileJudged.empty());
+        }
+        events().policy = nullptr;
+    }
+}
+
 TEST_F(EngineTest, LinksAndScriptsArePageInitiated)
 {
     ASSERT_TRUE(shown->load("http://kids.example/history-1"));
