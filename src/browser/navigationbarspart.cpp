@@ -168,7 +168,9 @@ void NavigationBarsPart::layoutParentsBar()
 
 void NavigationBarsPart::showAddress()
 {
-    m_childBox.set_text(m_host.currentAddress());
+    const std::string address = m_host.currentAddress();
+    g_log(logDomain, G_LOG_LEVEL_DEBUG, "address boxes: %s", address.c_str());
+    m_childBox.set_text(address);
     m_parentsBox.set_text(m_childBox.get_text());
 }
 

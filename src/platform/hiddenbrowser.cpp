@@ -1,6 +1,7 @@
 #include "platform/hiddenbrowser.h"
 
 #include "platform/engineguards.h"
+#include "platform/handlerguard.h"
 
 #include <gtkmm/widget.h>
 #include <webkit/webkit.h>
@@ -10,14 +11,6 @@ namespace zoobrix {
 namespace {
 
 int aliveCount = 0;
-
-template <typename Emit> void guarded(Emit&& emit)
-{
-    try {
-        emit();
-    } catch (...) {
-    }
-}
 
 } // namespace
 
@@ -113,7 +106,7 @@ void HiddenBrowser::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event
     if (event == WEBKIT_LOAD_STARTED) {
         d->m_failed = false;
     } else if (event == WEBKIT_LOAD_FINISHED && !d->m_failed) {
-        guarded([d] { d->m_documentComplete.emit(); });
+        guarded("a pop-up's finished page", [d] { d->m_documentComplete.emit(); });
     }
 }
 
@@ -156,7 +149,7 @@ void HiddenBrowser::Private::onReadyToShow(WebKitWebView* view, gpointer self)
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
     const int width = d->m_namesWidth ? geometry.width : 0;
     const int height = d->m_namesHeight ? geometry.height : 0;
-    guarded([&] { d->m_sizeRequested.emit(width, height); });
+    guarded("a pop-up's size", [&] { d->m_sizeRequested.emit(width, height); });
 }
 
 HiddenBrowser::HiddenBrowser(void* relatedView, DownloadReport reportDownload)

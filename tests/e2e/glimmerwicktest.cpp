@@ -83,7 +83,7 @@ void GlimmerwickTest::TearDown()
                 std::cerr << line << '\n';
             }
         }
-        std::cerr << "--- the program's output:\n" << tail(readBytes(m_root / "program.log"), 4000) << '\n';
+        std::cerr << "--- the program's output:\n" << tail(readBytes(m_root / "program.log"), 16000) << '\n';
     }
     m_program.reset();
     m_server.reset();
@@ -164,6 +164,8 @@ void GlimmerwickTest::startProgram(const Rules& rules, const Lists& lists)
         // The media framework's list of plug-ins is made once for all the runs, not in each fresh cache.
         {"GST_REGISTRY_1_0", ZOOBRIX_E2E_GST_REGISTRY},
         {"MESA_SHADER_CACHE_DISABLE", "true"},
+        // The program's own trace, shown with the program's output when a test fails.
+        {"G_MESSAGES_DEBUG", "Zoobrix"},
         // Every host name goes to the test server, https included (it then sees "CONNECT host:443").
         {"http_proxy", m_server->proxyAddress()},
         {"https_proxy", m_server->proxyAddress()},

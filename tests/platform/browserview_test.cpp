@@ -315,7 +315,7 @@ struct ShownView
 
     WebKitWebView* engineView() { return WEBKIT_WEB_VIEW(view->widget().gobj()); }
 
-    // Navigates and waits until the page finished or failed; returns whether it finished.
+    // Navigates and waits until the page shows or its load failed; returns whether it shows.
     bool load(const std::string& url)
     {
         const int finished = events.finished;
@@ -328,8 +328,9 @@ struct ShownView
                                events.failed.end(),
                                [&](const auto& failure) { return failure.first == url; });
         };
-        return runUntil([&] { return events.finished > finished || failedHere(); }) &&
-               events.finished > finished;
+        // A page that another navigation started may finish first: the load is done when this page shows.
+        const auto shownHere = [&] { return events.finished > finished && view->currentAddress() == url; };
+        return runUntil([&] { return shownHere() || failedHere(); }) && shownHere();
     }
 
     std::optional<std::string> evaluate(const std::string& script)
