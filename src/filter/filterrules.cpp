@@ -31,14 +31,6 @@ bool moreSpecific(const UrlIndex::Match& a, const UrlIndex::Match& b)
     return a.hasQuery && !b.hasQuery;
 }
 
-// Whether a whitelist entry is at least as specific as a listed entry: as long a host, as long a path,
-// and a query where the listed entry has one.
-bool outweighs(const UrlIndex::Match& white, const UrlIndex::Match& listed)
-{
-    return white.hostLength >= listed.hostLength && white.pathLength >= listed.pathLength &&
-           (white.hasQuery || !listed.hasQuery);
-}
-
 FilterDecision decision(FilterRule rule, bool blocked, FilterReason reason, std::string entry = {})
 {
     FilterDecision d;

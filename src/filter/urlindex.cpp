@@ -412,7 +412,7 @@ void UrlIndex::replace(std::size_t position, std::string_view oldEntry, std::str
     insert(position, newEntry);
 }
 
-bool UrlIndex::queryMatches(const Slot& slot, const UrlKey& address) const
+bool UrlIndex::queryMatches(const Slot& slot, const UrlKey& address, bool anyFragment) const
 {
     if (slot.queryLength == absent) {
         return true;
@@ -420,15 +420,18 @@ bool UrlIndex::queryMatches(const Slot& slot, const UrlKey& address) const
     if (!address.query || *address.query != query(slot)) {
         return false;
     }
-    return slot.fragmentLength == absent || (address.fragment && *address.fragment == fragment(slot));
+    if (slot.fragmentLength == absent) {
+        return true;
+    }
+    return address.fragment ? *address.fragment == fragment(slot) : anyFragment;
 }
 
 void UrlIndex::matchHost(std::string_view hostText, std::size_t first, const UrlKey& address,
-                         std::vector<Match>& matches) const
+                         bool anyFragment, std::vector<Match>& matches) const
 {
     const std::uint32_t hash = m_slots[first].hostHash;
     const auto add = [&](const Slot& slot) {
-        if (host(slot) == hostText && queryMatches(slot, address)) {
+        if (host(slot) == hostText && queryMatches(slot, address, anyFragment)) {
             matches.push_back(
                 Match{slot.entry, slot.hostLength, slot.pathLength, slot.queryLength != absent});
         }
@@ -471,6 +474,17 @@ void UrlIndex::matchHost(std::string_view hostText, std::size_t first, const Url
 }
 
 void UrlIndex::findMatches(const UrlKey& address, std::vector<Match>& matches) const
+{
+    find(address, false, matches);
+}
+
+void UrlIndex::findOutweighable(const UrlKey& entry, std::vector<Match>& matches) const
+{
+    // The entries that match entry's own key as an address, and those that differ only by a fragment.
+    find(entry, true, matches);
+}
+
+void UrlIndex::find(const UrlKey& address, bool anyFragment, std::vector<Match>& matches) const
 {
     if (m_slots.empty() || m_held.empty() || address.host.empty()) {
         return;
@@ -521,9 +535,15 @@ void UrlIndex::findMatches(const UrlKey& address, std::vector<Match>& matches) c
             }
         }
         for (std::size_t k = 0; k < found; ++k) {
-            matchHost(hosts[k], firsts[k], address, matches);
+            matchHost(hosts[k], firsts[k], address, anyFragment, matches);
         }
     }
+}
+
+bool outweighs(const UrlIndex::Match& white, const UrlIndex::Match& listed)
+{
+    return white.hostLength >= listed.hostLength && white.pathLength >= listed.pathLength &&
+           (white.hasQuery || !listed.hasQuery);
 }
 
 std::size_t UrlIndex::memoryBytes() const

@@ -45,6 +45,13 @@ public:
     // Appends every entry that matches the address to matches.
     void findMatches(const UrlKey& address, std::vector<Match>& matches) const;
 
+    // Appends every entry that an entry with the key entry can outweigh (see outweighs) at an address
+    // that both match: its host is entry's host or a parent domain of it, its path key a leading part of
+    // entry's at a "/" boundary, and its query, when it has one, entry's query. Unlike findMatches, when
+    // entry has a query but no fragment, an entry with that query is found whatever its fragment: the
+    // address with that query and that fragment matches both.
+    void findOutweighable(const UrlKey& entry, std::vector<Match>& matches) const;
+
     // Bytes held by the index.
     std::size_t memoryBytes() const;
 
@@ -77,7 +84,8 @@ private:
     std::string_view query(const Slot& slot) const;
     std::string_view fragment(const Slot& slot) const;
     bool less(const Slot& a, const Slot& b) const;
-    bool queryMatches(const Slot& slot, const UrlKey& address) const;
+    // anyFragment: a slot's fragment is no condition when address has none.
+    bool queryMatches(const Slot& slot, const UrlKey& address, bool anyFragment) const;
     std::size_t slotBytes(const Slot& slot) const;
 
     // A bit per host hash, looked at before the buckets: most hosts and parent domains an address has are
@@ -92,7 +100,8 @@ private:
     void rebuildBuckets();
     void removeBucket(std::size_t index);
     void compactKeys();
-    void matchHost(std::string_view host, std::size_t first, const UrlKey& address,
+    void find(const UrlKey& address, bool anyFragment, std::vector<Match>& matches) const;
+    void matchHost(std::string_view host, std::size_t first, const UrlKey& address, bool anyFragment,
                    std::vector<Match>& matches) const;
 
     std::vector<Slot> m_slots; // ordered by host hash, host, path key, query, fragment
@@ -103,5 +112,10 @@ private:
     std::size_t m_unusedKeyBytes = 0;
     std::size_t m_hostCount = 0;
 };
+
+// Whether a whitelist entry outweighs a listed entry (of the blacklist or the pop-up list) where both
+// match one address: it is at least as specific, with as long a host, as long a path, and a query where
+// the listed entry has one.
+bool outweighs(const UrlIndex::Match& white, const UrlIndex::Match& listed);
 
 } // namespace zoobrix

@@ -30,6 +30,30 @@ bool storesExactly(const std::string& entry)
     return !lossy;
 }
 
+// Whether every address that an entry with key later matches is matched by an entry with key earlier:
+// the same host or a subdomain of it, a path below earlier's at a "/" boundary, and earlier's query and
+// fragment where earlier has them.
+bool covers(const UrlKey& earlier, const UrlKey& later)
+{
+    if (!hostMatches(earlier.host, later.host, later.hostKind) || !pathKeyMatches(earlier.path, later.path)) {
+        return false;
+    }
+    if (!earlier.query) {
+        return true;
+    }
+    return later.query == earlier.query && (!earlier.fragment || later.fragment == earlier.fragment);
+}
+
+// An entry's key as the index reports it when the entry matches. A part too long for the index makes the
+// entry match nothing; it is counted as the longest the index holds.
+UrlIndex::Match matchOf(const UrlKey& key)
+{
+    constexpr std::size_t longest = 0xFFFF;
+    return UrlIndex::Match{0, static_cast<std::uint16_t>(std::min(key.host.size(), longest)),
+                           static_cast<std::uint16_t>(std::min(key.path.size(), longest)),
+                           key.query.has_value()};
+}
+
 } // namespace
 
 UrlLists::UrlLists(const std::filesystem::path& themesFolder, const std::string& activeTheme)
@@ -106,15 +130,49 @@ void UrlLists::removeAt(UrlListKind kind, std::size_t index)
     s.changed = true;
 }
 
+bool UrlLists::tidyRemoves(const std::string& earlier, const std::optional<UrlKey>& earlierKey,
+                           const std::string& later, const std::optional<UrlKey>& laterKey) const
+{
+    // An entry that names no web site matches no address; only a copy of it (letter case ignored) goes.
+    // One that names a site is never taken for such an entry, nor such an entry for it.
+    if (!earlierKey || !laterKey) {
+        return !earlierKey && !laterKey && equalsNoCase(earlier, later);
+    }
+    if (!covers(*earlierKey, *laterKey)) {
+        return false;
+    }
+    // Every address the later entry allows stays allowed by the earlier one; but where it outweighs a
+    // blacklist or pop-up list entry that the earlier one does not, it decides on its own.
+    const UrlIndex::Match earlierMatch = matchOf(*earlierKey);
+    const UrlIndex::Match laterMatch = matchOf(*laterKey);
+    std::vector<UrlIndex::Match> listed;
+    for (const UrlListKind kind : {UrlListKind::blacklist, UrlListKind::popupList}) {
+        listed.clear();
+        index(kind).findOutweighable(*laterKey, listed);
+        for (const UrlIndex::Match& l : listed) {
+            if (outweighs(laterMatch, l) && !outweighs(earlierMatch, l)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void UrlLists::tidyWhitelist()
 {
     ListState& s = state(UrlListKind::whitelist);
+    if (s.entries.size() < 2) {
+        return;
+    }
     bool removed = false;
+    std::optional<UrlKey> laterKey = entryKey(s.entries.back());
     for (std::size_t i = s.entries.size(); i-- > 1;) {
-        if (containsNoCase(s.entries[i], s.entries[i - 1])) {
+        std::optional<UrlKey> earlierKey = entryKey(s.entries[i - 1]);
+        if (tidyRemoves(s.entries[i - 1], earlierKey, s.entries[i], laterKey)) {
             s.entries.erase(s.entries.begin() + static_cast<std::ptrdiff_t>(i));
             removed = true;
         }
+        laterKey = std::move(earlierKey);
     }
     if (removed) {
         s.changed = true;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,11 @@ public:
     // written stay written.
     bool saveUrlLists();
 
-    // From the last entry of the whitelist down to the second: an entry that contains its predecessor
-    // (letter case ignored) is removed.
+    // From the last entry of the whitelist down to the second, each entry is compared with the one
+    // before it in the present order and removed when that changes no decision of the filter: the entry
+    // before it matches every address it matches, and it outweighs no blacklist or pop-up list entry
+    // that the entry before it does not outweigh. An entry that names no web site matches nothing; it is
+    // removed only as a copy (letter case ignored) of another such entry before it.
     void tidyWhitelist();
 
     // How many list files were read since this object was made (for diagnostics).
@@ -90,6 +94,9 @@ private:
     static bool followChange(ListState& s);
     const ListState& state(UrlListKind kind) const { return m_lists[static_cast<std::size_t>(kind)]; }
     std::filesystem::path listPath(const std::string& fileName, UrlListKind kind, FileStamp& stamp);
+    // Whether tidyWhitelist removes whitelist entry later, with entry earlier just before it.
+    bool tidyRemoves(const std::string& earlier, const std::optional<UrlKey>& earlierKey,
+                     const std::string& later, const std::optional<UrlKey>& laterKey) const;
 
     const std::filesystem::path& m_themesFolder;
     const std::string& m_activeTheme;

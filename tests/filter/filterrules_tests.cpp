@@ -2,7 +2,9 @@
 #include "filter/filterrules.h"
 #include "profiles/userprofile.h"
 
+#include <array>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -442,6 +444,67 @@ TEST(FilterRules, ReportsWhatDecided)
 
     f.profile.Kindvriendelijk = false;
     EXPECT_EQ(f.rules.decide("http://other.example/").describe(), "blacklist: no entry matches");
+}
+
+// A tidied whitelist decides every address as the whole one did, by all three rules.
+TEST(FilterRules, TidyWhitelistKeepsEveryDecision)
+{
+    const Entries schemes = {"", "", "http://", "https://", "file://"};
+    const Entries hosts = {"kids.example", "KIDS.example", "www.kids.example", "kids.example.org",
+                           "10.0.0.1"};
+    const Entries paths = {"",
+                           "/",
+                           "/games",
+                           "/Games/",
+                           "/gamesroom",
+                           "/games/ok",
+                           "/games/ok/x",
+                           "/watch?v=abc",
+                           "/watch?v=abcd",
+                           "/watch?v=ABC",
+                           "/watch?v=abc#t",
+                           "/watch/x?v=abc"};
+    Entries probes;
+    for (const char* host :
+         {"kids.example", "www.kids.example", "a.www.kids.example", "kids.example.org", "10.0.0.1"}) {
+        for (const std::string& path : paths) {
+            probes.push_back("http://" + std::string(host) + path);
+        }
+    }
+    std::mt19937 random(20261216);
+    const auto pick = [&](const Entries& from) { return from[random() % from.size()]; };
+    const auto randomEntries = [&](std::size_t most) {
+        Entries entries(random() % (most + 1));
+        for (std::string& e : entries) {
+            e = pick(schemes) + pick(hosts) + pick(paths);
+        }
+        return entries;
+    };
+    const auto decisions = [&probes](const FilterFixture& f) {
+        std::vector<std::array<bool, 3>> result;
+        for (const std::string& probe : probes) {
+            result.push_back({f.rules.blockedByWhitelist(probe), f.rules.blockedByBlacklist(probe),
+                              f.rules.inPopupList(probe)});
+        }
+        return result;
+    };
+
+    std::size_t removed = 0;
+    for (int round = 0; round < 400; ++round) {
+        FilterFixture f;
+        f.fill(UrlListKind::whitelist, randomEntries(8));
+        f.fill(UrlListKind::blacklist, randomEntries(3));
+        f.fill(UrlListKind::popupList, randomEntries(2));
+        const Entries whole = f.lists.whitelist();
+        const auto before = decisions(f);
+        f.lists.tidyWhitelist();
+        removed += whole.size() - f.lists.whitelist().size();
+        EXPECT_EQ(decisions(f), before)
+            << testing::PrintToString(whole) << " blacklist " << testing::PrintToString(f.lists.blacklist())
+            << " pop-up list " << testing::PrintToString(f.lists.popupList());
+    }
+    // The rounds do tidy: the comparison is not between untouched lists.
+    EXPECT_GT(removed, 100u);
 }
 
 } // namespace

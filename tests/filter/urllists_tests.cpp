@@ -208,31 +208,84 @@ TEST_F(UrlListsTest, EntriesTheFileCannotHoldAreReadBack)
     EXPECT_EQ(lists.whitelist(), (Entries{"http://?.example"}));
 }
 
-TEST_F(UrlListsTest, TidiesNeighboursOnly)
+struct TidyCase
 {
-    const auto tidy = [this](const Entries& entries) {
-        theme = "Tidy";
-        std::filesystem::remove(file("Tidy.zvu"));
+    Entries whitelist;
+    Entries expected;
+    Entries blacklist = {};
+    Entries popupList = {};
+};
+
+// A whitelist entry goes only where the entry before it decides every address just as it would.
+TEST_F(UrlListsTest, TidyRemovesOnlyWhatChangesNoDecision)
+{
+    const TidyCase cases[] = {
+        // The entry before covers the later one: the same site or a subdomain, a path at or below its
+        // path, scheme and letter case aside.
+        {{"http://a.example", "http://a.example/x", "http://a.example/x/y"}, {"http://a.example"}},
+        {{"http://a.example", "http://A.EXAMPLE/x"}, {"http://a.example"}},
+        {{"kids.example", "kids.example/games"}, {"kids.example"}},
+        {{"KIDS.example", "kids.example/x"}, {"KIDS.example"}},
+        {{"kids.example", "www.kids.example"}, {"kids.example"}},
+        {{"kids.example/games", "kids.example/games/puzzle.htm"}, {"kids.example/games"}},
+        {{"http://kids.example", "https://kids.example/games"}, {"http://kids.example"}},
+        {{"video.example/watch?v=abc", "video.example/watch?v=abc#t"}, {"video.example/watch?v=abc"}},
+        // Text that contains the entry before is no cover: another path segment, another site, another
+        // video, a query in other letter case.
+        {{"kids.example/games", "kids.example/gamesroom"}, {"kids.example/games", "kids.example/gamesroom"}},
+        {{"kids.example", "kids.example.org"}, {"kids.example", "kids.example.org"}},
+        {{"video.example/watch?v=abc", "video.example/watch?v=abcd"},
+         {"video.example/watch?v=abc", "video.example/watch?v=abcd"}},
+        {{"video.example/watch?v=ABC", "video.example/watch?v=abc"},
+         {"video.example/watch?v=ABC", "video.example/watch?v=abc"}},
+        {{"http://a.example", "http://a.example.b", "http://a.examplec"},
+         {"http://a.example", "http://a.example.b", "http://a.examplec"}},
+        // A later entry that alone outweighs a blacklist or pop-up list entry stays.
+        {{"kids.example", "kids.example/games/ok"},
+         {"kids.example", "kids.example/games/ok"},
+         {"kids.example/games"}},
+        {{"kids.example", "kids.example/games/ok"}, {"kids.example"}},
+        {{"kids.example", "kids.example/games/ok"}, {"kids.example"}, {"kids.example/toys"}},
+        {{"kids.example/games", "kids.example/games/ok"}, {"kids.example/games"}, {"kids.example/games"}},
+        {{"video.example", "video.example/watch?v=abc"},
+         {"video.example", "video.example/watch?v=abc"},
+         {},
+         {"video.example/watch?v=abc#t"}},
+        {{"video.example", "video.example/watch?v=abc"},
+         {"video.example"},
+         {},
+         {"video.example/watch?v=abd#t"}},
+        // Entries that name no web site match nothing: only their copies go.
+        {{"", "a"}, {"", "a"}},
+        {{"file:///x", "FILE:///X"}, {"file:///x"}},
+        {{"file:///x", "file:///x/y"}, {"file:///x", "file:///x/y"}},
+    };
+    theme = "Tidy";
+    for (const TidyCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.whitelist) + " " + testing::PrintToString(c.blacklist) + " " +
+                     testing::PrintToString(c.popupList));
         ASSERT_TRUE(lists.reloadUrlLists());
-        for (const std::string& e : entries) {
-            lists.add(UrlListKind::whitelist, e);
+        for (const auto& [kind, entries] : {std::pair{UrlListKind::whitelist, &c.whitelist},
+                                            std::pair{UrlListKind::blacklist, &c.blacklist},
+                                            std::pair{UrlListKind::popupList, &c.popupList}}) {
+            for (const std::string& e : *entries) {
+                lists.add(kind, e);
+            }
         }
         lists.tidyWhitelist();
-    };
-    tidy({"http://a.example", "http://a.example/x", "http://a.example/x/y"});
-    EXPECT_EQ(lists.whitelist(), (Entries{"http://a.example"}));
-    tidy({"http://a.example", "http://a.example.b", "http://a.examplec"});
-    EXPECT_EQ(lists.whitelist(), (Entries{"http://a.example", "http://a.examplec"}));
-    tidy({"http://a.example", "http://A.EXAMPLE/x"});
-    EXPECT_EQ(lists.whitelist(), (Entries{"http://a.example"}));
-    tidy({"", "a"});
-    EXPECT_EQ(lists.whitelist(), (Entries{"", "a"}));
+        EXPECT_EQ(lists.whitelist(), c.expected);
+    }
 
     // The index follows a tidy.
-    EXPECT_EQ(lists.index(UrlListKind::whitelist).memoryBytes() > 0, true);
+    ASSERT_TRUE(lists.reloadUrlLists());
+    for (const char* e : {"http://a.example/x", "http://a.example", "http://b.example"}) {
+        lists.add(UrlListKind::whitelist, e);
+    }
+    lists.tidyWhitelist();
     std::vector<UrlIndex::Match> matches;
-    lists.index(UrlListKind::whitelist).findMatches(*entryKey("http://a.example/"), matches);
-    EXPECT_TRUE(matches.empty());
+    lists.index(UrlListKind::whitelist).findMatches(*entryKey("http://b.example/"), matches);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(lists.whitelist()[matches[0].entry], "http://b.example");
 }
 
 // The index kept in step through every kind of change finds what an index built afresh finds.
