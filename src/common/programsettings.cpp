@@ -6,6 +6,10 @@ namespace zoobrix {
 
 ProgramSettings ProgramSettings::load(const std::filesystem::path& programFolder)
 {
+    if (programFolder.empty()) {
+        // The program folder is unknown; a file of that name in the current folder is not ours.
+        return ProgramSettings();
+    }
     return fromIni(IniFile::load(programFolder / std::string(fileName)));
 }
 

@@ -25,7 +25,7 @@ public:
 
     ProgramSettings() = default;
 
-    // Reads programFolder / "zoobrix.ini".
+    // Reads programFolder / "zoobrix.ini". An empty programFolder (unknown) reads nothing: the defaults.
     static ProgramSettings load(const std::filesystem::path& programFolder);
     static ProgramSettings fromIni(const IniFile& ini);
 

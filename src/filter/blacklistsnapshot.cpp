@@ -109,15 +109,15 @@ bool BlacklistSnapshot::write(const std::filesystem::path& file, const UserProfi
 {
     const std::filesystem::path folder = file.parent_path();
     const std::string theme = file.stem().string();
-    if (!isValidFileName(theme)) {
+    // A file named without a folder would land in whatever the current folder is; its lists could not
+    // be read back either (an empty folder holds no lists).
+    if (folder.empty() || !isValidFileName(theme)) {
         return false;
     }
     std::error_code ec;
-    if (!folder.empty()) {
-        std::filesystem::create_directories(folder, ec);
-        if (ec) {
-            return false;
-        }
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        return false;
     }
     for (const UrlListKind kind : {UrlListKind::whitelist, UrlListKind::blacklist}) {
         const std::filesystem::path listFile = resolveNoCase(folder, UrlLists::fileName(theme, kind));
@@ -155,6 +155,9 @@ void BlacklistSnapshot::clear()
 
 bool BlacklistSnapshot::readSettings()
 {
+    if (m_folder.empty()) {
+        return false; // never written: see write()
+    }
     const FileStamp stamp = FileStamp::of(m_file);
     if (m_settingsRead && stamp == m_stamp) {
         return true;

@@ -219,6 +219,13 @@ std::filesystem::path UrlLists::listPath(const std::string& name, UrlListKind ki
 
 bool UrlLists::reloadUrlLists()
 {
+    if (m_themesFolder.empty()) {
+        // No data folder: there are no list files, and the current folder is not one to read.
+        for (ListState& s : m_lists) {
+            s = ListState{};
+        }
+        return true;
+    }
     bool ok = true;
     for (std::size_t k = 0; k < listCount; ++k) {
         const auto kind = static_cast<UrlListKind>(k);
@@ -261,6 +268,9 @@ bool UrlLists::reloadUrlLists()
 
 bool UrlLists::saveUrlLists()
 {
+    if (m_themesFolder.empty()) {
+        return false; // no data folder: nowhere to keep the lists
+    }
     for (std::size_t k = 0; k < listCount; ++k) {
         const auto kind = static_cast<UrlListKind>(k);
         ListState& s = m_lists[k];

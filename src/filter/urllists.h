@@ -50,12 +50,13 @@ public:
     // size, and modification and change times to the nanosecond) and that was not changed in memory since
     // then is kept without reading; so is its index.
     // Returns false when a file exists but cannot be read (that list is then empty) or the theme's name
-    // cannot name a file.
+    // cannot name a file. An empty themes folder (the program has no data folder) has no files: the
+    // three lists become empty and nothing is read.
     bool reloadUrlLists();
 
     // Writes the three lists, in their present order, to the active theme's files: whitelist, blacklist,
     // pop-up list. Stops at the first file that cannot be written and returns false; files already
-    // written stay written.
+    // written stay written. With an empty themes folder nothing is written and the result is false.
     bool saveUrlLists();
 
     // From the last entry of the whitelist down to the second, each entry is compared with the one

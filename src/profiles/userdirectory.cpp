@@ -60,7 +60,7 @@ bool userExists(const std::filesystem::path& usersFolder, std::string_view text)
 std::optional<std::filesystem::path> profilePath(const std::filesystem::path& usersFolder,
                                                  std::string_view name)
 {
-    if (!isValidFileName(name))
+    if (usersFolder.empty() || !isValidFileName(name))
         return std::nullopt;
     std::string fileName(name);
     fileName += userExtension;

@@ -24,7 +24,9 @@ std::vector<std::string> visibleUsers(const std::filesystem::path& usersFolder);
 bool userExists(const std::filesystem::path& usersFolder, std::string_view text);
 
 // The profile file of user name: an existing file whose name differs only in letter case, else
-// usersFolder / (name + ".usr"). Nothing when name cannot be a file name (empty, a path, "." or "..").
+// usersFolder / (name + ".usr"). Nothing when name cannot be a file name (empty, a path, "." or ".."),
+// and nothing when usersFolder is empty: the program then has no data folder, and the current folder
+// is not one.
 std::optional<std::filesystem::path> profilePath(const std::filesystem::path& usersFolder,
                                                  std::string_view name);
 

@@ -289,6 +289,9 @@ std::string ThemeStorage::newLinkId() const
 
 bool ThemeStorage::writeLinkData(std::string_view id, const LinkRecord& record) const
 {
+    if (m_themesFolder.empty()) {
+        return false;
+    }
     FolderIndex index(m_themesFolder);
     return writeLinkDataIn(index, id, record);
 }
@@ -316,7 +319,7 @@ bool ThemeStorage::writeLinkDataIn(FolderIndex& index, std::string_view id, cons
 bool ThemeStorage::updateLinkData(std::string_view id, std::string_view url, std::string_view hint,
                                   std::int32_t hoogte, std::int32_t breedte) const
 {
-    if (!isValidFileName(id)) {
+    if (m_themesFolder.empty() || !isValidFileName(id)) {
         return false;
     }
     const std::filesystem::path path = resolveNoCase(m_themesFolder, fileName(id, linkDataExtension));
@@ -337,7 +340,7 @@ std::optional<std::string> ThemeStorage::appendLink(std::string_view theme, cons
                                                     std::string_view url, std::string_view hint,
                                                     std::int32_t hoogte, std::int32_t breedte) const
 {
-    if (!isValidFileName(theme)) {
+    if (m_themesFolder.empty() || !isValidFileName(theme)) {
         return std::nullopt;
     }
     FolderIndex index(m_themesFolder);
@@ -375,7 +378,7 @@ std::optional<std::string> ThemeStorage::appendLink(std::string_view theme, cons
 
 bool ThemeStorage::removeLinkAt(std::string_view theme, std::size_t position) const
 {
-    if (!isValidFileName(theme)) {
+    if (m_themesFolder.empty() || !isValidFileName(theme)) {
         return false;
     }
     const std::optional<std::filesystem::path> path =
@@ -390,7 +393,7 @@ bool ThemeStorage::removeLinkAt(std::string_view theme, std::size_t position) co
 
 bool ThemeStorage::swapLinks(std::string_view theme, std::size_t position) const
 {
-    if (!isValidFileName(theme)) {
+    if (m_themesFolder.empty() || !isValidFileName(theme)) {
         return false;
     }
     const std::optional<std::filesystem::path> path =
@@ -434,7 +437,7 @@ bool ThemeStorage::convertLegacyLinkList(std::string_view theme) const
 
 bool ThemeStorage::createTheme(std::string_view name) const
 {
-    if (!isValidFileName(name)) {
+    if (m_themesFolder.empty() || !isValidFileName(name)) {
         return false;
     }
     const FolderIndex index(m_themesFolder);
@@ -449,7 +452,7 @@ bool ThemeStorage::createTheme(std::string_view name) const
 
 bool ThemeStorage::copyTheme(std::string_view from, std::string_view to) const
 {
-    if (!isValidFileName(to) ||
+    if (m_themesFolder.empty() || m_downloadsFolder.empty() || !isValidFileName(to) ||
         !writeTextLines(resolveNoCase(m_downloadsFolder, fileName(to, listExtension)), {})) {
         return false;
     }

@@ -41,8 +41,10 @@ struct LinkList
 //
 // Names that differ only in letter case name the same files, as on Windows. Theme names and IDs
 // that cannot stand as file names (paths, "..", empty) are never used to open, write or delete a
-// file: nothing is ever written outside the themes and downloads folders. Each operation reads the
-// files afresh; nothing is cached between calls.
+// file: nothing is ever written outside the themes and downloads folders. An empty folder path means
+// there is no such folder (the program has no data folder), not the current folder: nothing is read
+// from it or written to it, reads find nothing and writes fail. Each operation reads the files afresh;
+// nothing is cached between calls.
 class ThemeStorage
 {
 public:

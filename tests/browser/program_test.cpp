@@ -49,5 +49,49 @@ TEST(Program, FirstStartPreparesTheDataFolderDespiteAStaleLock)
     EXPECT_TRUE(InstanceLock(runtime, "GLIMMERWICK").acquired());
 }
 
+// Without a data folder (no ZOOBRIX_COMMON_APPDATA, /var/lib not writable, a blank user data folder) the
+// program keeps no data, and the current folder is no stand-in for the data folder.
+TEST(Program, WithoutADataFolderTheCurrentFolderIsNeitherReadNorWritten)
+{
+    if (::access("/var/lib", W_OK) == 0) {
+        GTEST_SKIP() << "/var/lib is writable here, so the program would keep its data there";
+    }
+    test::TempDir root;
+    const auto work = root / "work";
+    const auto home = root / "home";
+    const auto runtime = root / "run";
+    for (const auto& folder : {home, root / "config", root / "cache"}) {
+        std::filesystem::create_directories(folder);
+    }
+    // The URL lists of the theme without a name, as they would lie in a data folder's themes folder.
+    test::writeBytes(work / ".zvu", "kids.example\r\n");
+    test::writeBytes(work / ".zou", "bad.example\r\n");
+    const auto before = test::folderContents(work);
+
+    test::ProgramRun run;
+    {
+        const test::WorkingFolder inWork(work);
+        run = test::runProgram(GLIMMERWICK_PROGRAM, {},
+                               {{"ZOOBRIX_COMMON_APPDATA", std::nullopt},
+                                {"XDG_DATA_HOME", " "},
+                                {"HOME", home.string()},
+                                {"XDG_CONFIG_HOME", (root / "config").string()},
+                                {"XDG_CACHE_HOME", (root / "cache").string()},
+                                {"XDG_RUNTIME_DIR", runtime.string()},
+                                {"ZOOBRIX_EXIT_AFTER_MS", "300"},
+                                {"GSETTINGS_BACKEND", "memory"}},
+                               60s);
+    }
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(test::folderContents(work), before);
+    EXPECT_TRUE(test::folderContents(home).empty());
+    // The snapshot for the web processes holds the lists the program read: none.
+    const auto snapshot = runtime / "zoobrix-blacklist";
+    ASSERT_TRUE(std::filesystem::exists(snapshot / "blacklist.snapshot"));
+    EXPECT_EQ(test::readBytes(snapshot / "blacklist.zvu"), "");
+    EXPECT_EQ(test::readBytes(snapshot / "blacklist.zou"), "");
+}
+
 } // namespace
 } // namespace zoobrix

@@ -192,6 +192,26 @@ TEST(BlacklistSnapshot, MissingSnapshotRefusesNothing)
     EXPECT_FALSE(unnamed.refresh());
 }
 
+// A snapshot named without a folder would be the current folder's; it is neither written nor read.
+TEST(BlacklistSnapshot, FileWithoutAFolderIsNeitherWrittenNorRead)
+{
+    Browser browser;
+    ASSERT_TRUE(browser.write());
+    test::TempDir work;
+    std::filesystem::copy(browser.snapshot.parent_path(), work.path(),
+                          std::filesystem::copy_options::recursive);
+    const auto before = test::folderContents(work.path());
+    const test::WorkingFolder inWork(work.path());
+
+    browser.lists.add(UrlListKind::blacklist, "http://new.example");
+    EXPECT_FALSE(BlacklistSnapshot::write("blacklist.snapshot", browser.profile, browser.settings,
+                                          browser.lists, browser.dataFolder, true));
+    BlacklistSnapshot bare("blacklist.snapshot");
+    EXPECT_FALSE(bare.refresh());
+    EXPECT_FALSE(bare.refusesSubresource("http://bad.example/pic.png", "http://kids.example/"));
+    EXPECT_EQ(test::folderContents(work.path()), before);
+}
+
 TEST(BlacklistSnapshot, WriteReportsAFolderThatCannotBeMade)
 {
     Browser browser;

@@ -27,6 +27,14 @@ TEST(ProgramSettings, ReadsTheHostsSection)
     EXPECT_EQ(settings.shortenerHost(), "");                      // empty value: turned off
 }
 
+TEST(ProgramSettings, UnknownProgramFolderGivesTheDefaults)
+{
+    test::TempDir dir;
+    test::writeBytes(dir / "zoobrix.ini", "[Hosts]\r\nmakerSiteHost=maker.example\r\n");
+    const test::WorkingFolder inDir(dir.path());
+    EXPECT_EQ(ProgramSettings::load({}).makerSiteHost(), "maker.zoobrix.invalid");
+}
+
 TEST(ProgramSettings, ShippedFileHoldsTheDefaults)
 {
     const IniFile ini = IniFile::load(ZOOBRIX_SHIPPED_INI);

@@ -136,6 +136,36 @@ TEST_F(UrlListsTest, ThemeNamesThatLeaveTheFolderAreRefused)
     EXPECT_FALSE(std::filesystem::exists(dir / "evil.zou"));
 }
 
+// Without a data folder the themes folder is empty; the current folder is no stand-in for it.
+TEST_F(UrlListsTest, NoThemesFolderReadsAndWritesNothing)
+{
+    const std::filesystem::path noFolder;
+    UrlLists homeless(noFolder, theme);
+    test::TempDir work;
+    for (const char* name : {"Dieren.zvu", "Dieren.zou", "Dieren.zpu", ".zvu"}) {
+        writeBytes(work / name, "kids.example\r\n");
+    }
+    const auto before = test::folderContents(work.path());
+    {
+        const test::WorkingFolder inWork(work.path());
+        for (const std::string name : {"Dieren", ""}) {
+            SCOPED_TRACE(name);
+            theme = name;
+            homeless.add(UrlListKind::blacklist, "bad.example");
+            EXPECT_TRUE(homeless.reloadUrlLists());
+            for (std::size_t k = 0; k < UrlLists::listCount; ++k) {
+                EXPECT_TRUE(homeless.list(static_cast<UrlListKind>(k)).empty());
+            }
+            homeless.add(UrlListKind::whitelist, "other.example");
+            EXPECT_FALSE(homeless.saveUrlLists());
+        }
+        theme = "Nieuw";
+        EXPECT_FALSE(homeless.saveUrlLists());
+    }
+    EXPECT_EQ(homeless.filesRead(), 0u);
+    EXPECT_EQ(test::folderContents(work.path()), before);
+}
+
 TEST_F(UrlListsTest, UnchangedFilesAreNotReadAgain)
 {
     writeBytes(file("Dieren.zvu"), "a\r\n");

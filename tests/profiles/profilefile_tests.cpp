@@ -223,6 +223,20 @@ TEST_F(ProfileFileTest, NoFileEmptiesOnlyTheAllowedList)
     }
 }
 
+TEST_F(ProfileFileTest, NoUsersFolderReadsNothing)
+{
+    // Without a data folder the users folder is an empty path; the current folder is no stand-in.
+    writeBytes(m_dir / "Anna.usr", "[Beveiliging]\r\nRestart=0\r\n[Favorieten]\r\ngebruikfav=Animals*\r\n");
+    const test::WorkingFolder inDir(m_dir.path());
+    UserProfile record = edited();
+    std::string activeTheme = "Zoo";
+    EXPECT_FALSE(readProfile({}, "Anna", record, availableThemes, activeTheme));
+    UserProfile expected = edited();
+    expected.gebruikfav.clear();
+    EXPECT_EQ(record, expected);
+    EXPECT_EQ(activeTheme, "Zoo");
+}
+
 TEST_F(ProfileFileTest, UserNameIgnoresLetterCase)
 {
     writeProfileBytes("Bob.usr", "[Beveiliging]\r\nRestart=1\r\n");

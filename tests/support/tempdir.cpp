@@ -25,6 +25,32 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ec);
 }
 
+WorkingFolder::WorkingFolder(const std::filesystem::path& folder)
+    : m_previous(std::filesystem::current_path())
+{
+    std::filesystem::current_path(folder);
+}
+
+WorkingFolder::~WorkingFolder()
+{
+    std::error_code ec;
+    std::filesystem::current_path(m_previous, ec);
+}
+
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = std::filesystem::relative(entry.path(), folder).string();
+        if (entry.is_directory()) {
+            contents[name + "/"];
+        } else {
+            contents[name] = readBytes(entry.path());
+        }
+    }
+    return contents;
+}
+
 std::string readBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,23 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// Makes folder the process's current folder for as long as it lives, then goes back to the one before.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder);
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+// Everything under folder: each file's path relative to folder with its bytes, each folder's path with
+// a trailing "/" and no bytes.
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder);
 
 // Raw bytes of a file ("" when missing), and writing raw bytes (folders created as needed).
 std::string readBytes(const std::filesystem::path& path);

@@ -295,5 +295,40 @@ TEST_F(ReorderTest, RemoveAndSwapRewriteTheListOnly)
     EXPECT_FALSE(std::filesystem::exists(theme("Geen.llt")));
 }
 
+using NoFolderTest = StorageTest;
+
+// Without a data folder the themes and downloads folders are empty paths; the current folder is no
+// stand-in for either.
+TEST_F(NoFolderTest, EmptyFolderPathsAreNeitherReadNorWritten)
+{
+    const std::filesystem::path work = m_root.path() / "work";
+    for (const std::filesystem::path& folder : {work, themes()}) {
+        writeBytes(folder / "Dieren.llt", "a\r\nb\r\n");
+        writeBytes(folder / "Ander.llt", "c\r\n");
+        for (const std::string id : {"a", "b", "c"}) {
+            writeBytes(folder / (id + ".zld"), "[LinkProp]\r\nURL=http://" + id + "/\r\n");
+            writeBytes(folder / (id + ".bmp"), encodeBmp(picture()));
+        }
+    }
+    const auto before = test::folderContents(m_root.path());
+    const test::WorkingFolder inWork(work);
+    const ThemeStorage none({}, {}, [this] { return m_now; });
+    const ThemeStorage noDownloads(themes(), {}, [this] { return m_now; });
+
+    EXPECT_TRUE(none.listThemes().empty());
+    EXPECT_FALSE(none.readLinkList("Dieren").listExists);
+    EXPECT_FALSE(none.writeLinkData("d", LinkRecord{}));
+    EXPECT_FALSE(none.updateLinkData("a", "http://x/", "", -1, -1));
+    EXPECT_FALSE(none.appendLink("Dieren", picture(), "http://x/", "", -1, -1));
+    EXPECT_FALSE(none.removeLinkAt("Dieren", 0));
+    EXPECT_FALSE(none.swapLinks("Dieren", 0));
+    EXPECT_FALSE(none.createTheme("Nieuw"));
+    EXPECT_FALSE(none.copyTheme("Dieren", "Kopie"));
+    EXPECT_FALSE(noDownloads.copyTheme("Dieren", "Kopie"));
+    none.mergeTheme("Dieren", "Ander");
+    none.deleteTheme("Dieren");
+    EXPECT_EQ(test::folderContents(m_root.path()), before);
+}
+
 } // namespace
 } // namespace zoobrix
