@@ -128,18 +128,22 @@ public:
     Gtk::Widget* m_widget = nullptr; // its wrapper, which lives as long as the view
 
     std::deque<ExpectedNavigation> m_expected; // navigations we asked the engine for, oldest first
-    // The last load asked for with navigateTo that the engine has not yet asked about, with the number of
-    // page loads started when it was asked for. The engine drops a load asked for while the page of
-    // another site is being put in place in a new web process; the page then completes as if nothing had
-    // been asked, and the load is asked for once more.
-    struct UnaskedLoad
+    // The last load asked for with navigateTo, until its page commits, its load fails or is refused, or
+    // another of our requests replaces it. The engine drops such a load while the page of another site is
+    // being put in place in a new web process, before or even after the load was asked about: the other
+    // page then commits and completes as if nothing had been asked. Such a load is asked for again.
+    struct PendingLoad
     {
-        std::string address;        // as navigateTo was given it
-        std::string engineSpelling; // as the navigation decision will carry it
-        unsigned loadsStarted = 0;
+        std::string address;   // as navigateTo was given it
+        std::string spelling;  // as the navigation decision will carry it
+        bool allowed = false;  // asked about and let through
+        bool loading = false;  // the page's load that started after it was let through is this one
+        bool replaced = false; // another page committed while this one was not loading
+        int retries = 0;
     };
-    std::optional<UnaskedLoad> m_unasked;
-    unsigned m_loadsStarted = 0;
+    static constexpr int maxRetries = 2;
+    std::optional<PendingLoad> m_pending;
+    void askFor(const std::string& address, int retries);
     bool m_mainProvisional = false; // the page's load started and has not committed yet
     bool m_mainFailed = false;      // the page's current load failed (reported once)
     bool m_mainRefused = false;     // the server or a proxy refused the page's current load
@@ -299,9 +303,6 @@ void BrowserView::Private::decideNavigation(WebKitPolicyDecision* decision)
     const bool ours =
         !request.redirect &&
         takeExpectedNavigation(webkit_navigation_action_get_navigation_type(action), request.url);
-    if (m_unasked && request.url == m_unasked->engineSpelling) {
-        m_unasked.reset();
-    }
     request.pageInitiated = !ours;
     request.mainFrame = ours || (request.redirect && m_mainProvisional && request.url == viewAddress());
     request.pageAddress = m_shownAddress;
@@ -316,6 +317,13 @@ void BrowserView::Private::decideNavigation(WebKitPolicyDecision* decision)
     }
     g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: navigation to %s (%s%s) %s", request.url.c_str(),
           ours ? "ours" : "the page's", request.redirect ? ", redirect" : "", cancel ? "refused" : "allowed");
+    if (ours && m_pending && request.url == m_pending->spelling) {
+        if (cancel) {
+            m_pending.reset(); // refused: it fails as cancelled
+        } else {
+            m_pending->allowed = true;
+        }
+    }
     if (cancel) {
         webkit_policy_decision_ignore(decision);
     } else {
@@ -395,7 +403,9 @@ void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, 
           d->viewAddress().c_str());
     switch (event) {
     case WEBKIT_LOAD_STARTED:
-        ++d->m_loadsStarted;
+        if (d->m_pending && d->m_pending->allowed) {
+            d->m_pending->loading = true;
+        }
         d->m_mainProvisional = true;
         d->m_mainFailed = false;
         d->m_mainRefused = false;
@@ -408,6 +418,11 @@ void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, 
         break;
     case WEBKIT_LOAD_COMMITTED:
         d->m_mainProvisional = false;
+        if (d->m_pending && d->m_pending->loading) {
+            d->m_pending.reset(); // our page (or where its redirects led) is in place
+        } else if (d->m_pending) {
+            d->m_pending->replaced = true;
+        }
         // The engine's address is the committed one, unless we asked for another load meanwhile: then it
         // names that one, and the page that commits is the load as far as it got.
         d->m_shownAddress = d->m_askedDuringLoad ? d->m_provisionalAddress : d->viewAddress();
@@ -419,16 +434,15 @@ void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, 
         break;
     case WEBKIT_LOAD_FINISHED:
         d->m_mainProvisional = false;
-        // A page whose load began before our last navigateTo completed, and that navigation was never
-        // asked about: the engine dropped it. It is asked for again, once.
-        if (d->m_unasked && !d->m_mainFailed && d->m_unasked->loadsStarted == d->m_loadsStarted) {
-            const std::string address = d->m_unasked->address;
-            d->m_unasked.reset();
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: %s was dropped by the engine; asked again",
-                  address.c_str());
-            d->askEngine([&] { webkit_web_view_load_uri(d->m_view, address.c_str()); });
-        } else if (d->m_unasked && d->m_unasked->loadsStarted != d->m_loadsStarted) {
-            d->m_unasked.reset();
+        // Another page completed in place of the one we asked for last: the engine dropped ours.
+        if (d->m_pending && d->m_pending->replaced) {
+            const PendingLoad dropped = *d->m_pending;
+            d->m_pending.reset();
+            if (dropped.retries < maxRetries) {
+                g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: %s was dropped by the engine; asked again",
+                      dropped.address.c_str());
+                d->askFor(dropped.address, dropped.retries + 1);
+            }
         }
         if (!d->m_mainFailed) {
             guarded("a finished load", [d] { d->m_loadFinished.emit(); });
@@ -468,8 +482,9 @@ gboolean BrowserView::Private::onLoadFailed(WebKitWebView*, WebKitLoadEvent, con
     const std::string failing = text(address);
     g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: load of %s failed: %s", failing.c_str(),
           error != nullptr ? error->message : "");
-    if (d->m_unasked && (failing == d->m_unasked->engineSpelling || failing == d->m_unasked->address)) {
-        d->m_unasked.reset(); // refused before it was asked about: it was not dropped
+    if (d->m_pending &&
+        (d->m_pending->loading || failing == d->m_pending->spelling || failing == d->m_pending->address)) {
+        d->m_pending.reset(); // it failed: it was not dropped
     }
     d->reportLoadFailed(failing, cancelled);
     return TRUE; // the engine's own error page never shows
@@ -550,16 +565,22 @@ Gtk::Widget& BrowserView::widget()
     return *d->m_widget;
 }
 
-void BrowserView::navigateTo(const std::string& address)
+void BrowserView::Private::askFor(const std::string& address, int retries)
 {
-    d->askEngine([&] { webkit_web_view_load_uri(d->m_view, address.c_str()); });
+    askEngine([&] { webkit_web_view_load_uri(m_view, address.c_str()); });
     g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: load asked for %s", address.c_str());
     // The engine shows the address it is about to load in its own spelling ("http://kids.example" becomes
     // "http://kids.example/"); that is the address its navigation decision will carry.
-    const char* pending = webkit_web_view_get_uri(d->m_view);
+    const char* pending = webkit_web_view_get_uri(m_view);
     const std::string spelling = pending != nullptr ? pending : address;
-    d->expectNavigation(WEBKIT_NAVIGATION_TYPE_OTHER, spelling);
-    d->m_unasked = Private::UnaskedLoad{address, spelling, d->m_loadsStarted};
+    expectNavigation(WEBKIT_NAVIGATION_TYPE_OTHER, spelling);
+    m_pending = PendingLoad{address, spelling};
+    m_pending->retries = retries;
+}
+
+void BrowserView::navigateTo(const std::string& address)
+{
+    d->askFor(address, 0);
 }
 
 void BrowserView::goBack()
@@ -568,7 +589,7 @@ void BrowserView::goBack()
     if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_back_item(list)) {
         d->expectNavigation(WEBKIT_NAVIGATION_TYPE_BACK_FORWARD,
                             text(webkit_back_forward_list_item_get_uri(item)));
-        d->m_unasked.reset();
+        d->m_pending.reset();
         d->askEngine([&] { webkit_web_view_go_back(d->m_view); });
     }
 }
@@ -579,14 +600,14 @@ void BrowserView::goForward()
     if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_forward_item(list)) {
         d->expectNavigation(WEBKIT_NAVIGATION_TYPE_BACK_FORWARD,
                             text(webkit_back_forward_list_item_get_uri(item)));
-        d->m_unasked.reset();
+        d->m_pending.reset();
         d->askEngine([&] { webkit_web_view_go_forward(d->m_view); });
     }
 }
 
 void BrowserView::stopLoading()
 {
-    d->m_unasked.reset();
+    d->m_pending.reset();
     webkit_web_view_stop_loading(d->m_view);
 }
 

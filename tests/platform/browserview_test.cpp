@@ -316,7 +316,8 @@ struct ShownView
     WebKitWebView* engineView() { return WEBKIT_WEB_VIEW(view->widget().gobj()); }
 
     // Navigates and waits until the page shows or its load failed; returns whether it shows.
-    bool load(const std::string& url)
+    // shows: the address of the page it ends on (after redirects), when not url itself.
+    bool load(const std::string& url, const std::string& shows = {})
     {
         const int finished = events.finished;
         const std::size_t failed = events.failed.size();
@@ -329,7 +330,8 @@ struct ShownView
                                [&](const auto& failure) { return failure.first == url; });
         };
         // A page that another navigation started may finish first: the load is done when this page shows.
-        const auto shownHere = [&] { return events.finished > finished && view->currentAddress() == url; };
+        const std::string page = shows.empty() ? url : shows;
+        const auto shownHere = [&] { return events.finished > finished && view->currentAddress() == page; };
         return runUntil([&] { return shownHere() || failedHere(); }) && shownHere();
     }
 
@@ -383,7 +385,8 @@ TEST_F(EngineTest, RefusedPageIsNeverFetched)
 
 TEST_F(EngineTest, OwnNavigationIsRecognisedInTheEnginesSpelling)
 {
-    ASSERT_TRUE(shown->load("HTTP://Kids.Example"));
+    view().navigateTo("HTTP://Kids.Example");
+    ASSERT_TRUE(runUntil([&] { return view().currentAddress() == "http://kids.example/"; }));
     ASSERT_EQ(events().navigations.size(), 1u);
     EXPECT_EQ(events().navigations[0].url, "http://kids.example/");
     EXPECT_TRUE(events().navigations[0].mainFrame);
@@ -446,7 +449,7 @@ TEST_F(EngineTest, FramesNestedFramesAndRedirectsPassTheSignal)
 
 TEST_F(EngineTest, PageRedirectIsTheMainFrames)
 {
-    ASSERT_TRUE(shown->load("http://kids.example/old"));
+    ASSERT_TRUE(shown->load("http://kids.example/old", "http://kids.example/new"));
     const NavigationRequest* hop = events().find("http://kids.example/new");
     ASSERT_NE(hop, nullptr);
     EXPECT_TRUE(hop->redirect);
