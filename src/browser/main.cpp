@@ -58,6 +58,10 @@ std::optional<unsigned> exitAfterMs()
 // lies one level up.
 std::filesystem::path extensionFolder(const std::filesystem::path& programFolder)
 {
+    // Without a program folder no extension is loaded: never one from the current folder.
+    if (programFolder.empty()) {
+        return {};
+    }
     std::error_code ec;
     const std::filesystem::path beside = programFolder / "webextension";
     if (std::filesystem::is_directory(beside, ec)) {

@@ -61,14 +61,17 @@ bool XInput::click(int x, int y, int button)
     return run({"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
 }
 
+// No --clearmodifiers: nobody else types on the test's display, and that option reads the modifiers'
+// state, which can still show the Ctrl of the previous command held while the server has not yet handled
+// its release, and presses them again afterwards: Ctrl then stays held into the next typing.
 bool XInput::key(std::string_view keys)
 {
-    return run({"key", "--clearmodifiers", std::string(keys)});
+    return run({"key", std::string(keys)});
 }
 
 bool XInput::type(std::string_view text)
 {
-    return run({"type", "--clearmodifiers", "--delay", "8", "--", std::string(text)});
+    return run({"type", "--delay", "8", "--", std::string(text)});
 }
 
 bool XInput::refocus(std::string_view title)
