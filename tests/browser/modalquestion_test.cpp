@@ -3,6 +3,7 @@
 #include "browser/modalquestion.h"
 #include "gtkenvironment.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
@@ -51,10 +52,15 @@ void answerSoon(Reply reply, bool& sawQuestion, int& ticksWhileWaiting)
             return ticksWhileWaiting < 3;
         },
         10);
+    // The reply comes once the other timer has ticked three times while the question waited (at most 10 s
+    // later, so that a loop that runs no timers fails the test instead of hanging it): a fixed delay alone
+    // can come before the ticks on a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     Glib::signal_timeout().connect(
-        [reply, &sawQuestion] {
+        [reply, &sawQuestion, &ticksWhileWaiting, deadline] {
             Gtk::Window* question = questionWindow();
-            if (question == nullptr) {
+            if (question == nullptr ||
+                (ticksWhileWaiting < 3 && std::chrono::steady_clock::now() < deadline)) {
                 return true;
             }
             sawQuestion = question->get_modal() && question->get_transient_for() != nullptr;
