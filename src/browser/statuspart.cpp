@@ -18,7 +18,10 @@ StatusPart::StatusPart(const Glib::RefPtr<Gtk::Builder>& builder, MainWindowHost
       m_toegestaan2(uiWidget(builder, "toegestaan2")), m_verboden2(uiWidget(builder, "verboden2")),
       m_kapot2(uiWidget(builder, "kapot2")), m_status2(uiWidget(builder, "status2")),
       m_reviewCaption(uiWidget<Gtk::Label>(builder, "accepteerblokkeer")),
-      m_gauge(uiWidget<Gtk::ProgressBar>(builder, "Gauge2")), m_builder(builder)
+      m_gauge(uiWidget<Gtk::ProgressBar>(builder, "Gauge2")), m_listOffers{&uiWidget(builder, "Label41"),
+                                                                           &uiWidget(builder, "Image41"),
+                                                                           &uiWidget(builder, "Label37"),
+                                                                           &uiWidget(builder, "Image37")}
 {}
 
 StatusPart::~StatusPart()
@@ -54,8 +57,8 @@ void StatusPart::setProgress(int percent)
 
 void StatusPart::hideListOffers()
 {
-    for (const char* id : {"Label41", "Image41", "Label37", "Image37"}) {
-        uiWidget(m_builder, id).set_visible(false);
+    for (Gtk::Widget* offer : m_listOffers) {
+        offer->set_visible(false);
     }
 }
 

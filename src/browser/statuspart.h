@@ -2,6 +2,7 @@
 
 #include "browser/statusindicator.h"
 
+#include <array>
 #include <gtkmm/builder.h>
 #include <gtkmm/label.h>
 #include <gtkmm/progressbar.h>
@@ -49,7 +50,7 @@ private:
     Gtk::Widget& m_status2;
     Gtk::Label& m_reviewCaption;
     Gtk::ProgressBar& m_gauge;
-    Glib::RefPtr<Gtk::Builder> m_builder;
+    std::array<Gtk::Widget*, 4> m_listOffers; // Label41, Image41, Label37, Image37
     StatusIndicator m_status;
     sigc::connection m_blinkTimer; // knipperverboden
     sigc::signal<void()> m_showAddress;

@@ -168,13 +168,9 @@ TForm1::~TForm1()
 {
     m_clickTimer.disconnect();
     m_firstRunTimer.disconnect();
-    // The parts go before the browser they use.
-    m_popups.reset();
-    m_downloads.reset();
-    m_gate.reset();
-    m_navigation.reset();
-    m_frame.reset();
-    m_status.reset();
+    // The context outlives the window: it no longer tells this window's browser of snapshot changes. (The
+    // parts, declared after the browser, go before it.)
+    m_context.subresourceFilter.setListener({});
     if (m_style) {
         Gtk::StyleContext::remove_provider_for_display(get_display(), m_style);
     }
