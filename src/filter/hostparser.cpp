@@ -75,6 +75,18 @@ bool endsInNumber(std::string_view domain)
     return digits || parseIpv4Number(last).has_value();
 }
 
+std::string ipv4Text(std::uint32_t address)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        text += std::to_string((address >> shift) & 0xFF);
+        if (shift > 0) {
+            text += '.';
+        }
+    }
+    return text;
+}
+
 std::optional<std::string> parseIpv4(std::string_view domain)
 {
     std::vector<std::string_view> parts = splitDots(domain);
@@ -105,19 +117,14 @@ std::optional<std::string> parseIpv4(std::string_view domain)
     for (std::size_t i = 0; i < last; ++i) {
         address += numbers[i] << (8 * (3 - i));
     }
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        text += std::to_string((address >> shift) & 0xFF);
-        if (shift > 0) {
-            text += '.';
-        }
-    }
-    return text;
+    return ipv4Text(static_cast<std::uint32_t>(address));
 }
 
-std::optional<std::string> parseIpv6(std::string_view input)
+using Ipv6Address = std::array<std::uint16_t, 8>;
+
+std::optional<Ipv6Address> parseIpv6(std::string_view input)
 {
-    std::array<std::uint16_t, 8> address{};
+    Ipv6Address address{};
     std::size_t pieceIndex = 0;
     std::optional<std::size_t> compress;
     std::size_t p = 0;
@@ -217,7 +224,22 @@ std::optional<std::string> parseIpv6(std::string_view input)
     } else if (pieceIndex != 8) {
         return std::nullopt;
     }
+    return address;
+}
 
+// An IPv4-mapped address (::ffff:a.b.c.d) reaches the IPv4 address in its last 32 bits: the system
+// connects to that address over IPv4.
+std::optional<std::uint32_t> mappedIpv4(const Ipv6Address& address)
+{
+    if (std::any_of(address.begin(), address.begin() + 5, [](std::uint16_t piece) { return piece != 0; }) ||
+        address[5] != 0xFFFF) {
+        return std::nullopt;
+    }
+    return (std::uint32_t{address[6]} << 16) | address[7];
+}
+
+std::string ipv6Text(const Ipv6Address& address)
+{
     // The longest run of two or more zero pieces (the first of equal runs) is written as "::".
     std::size_t bestStart = 8;
     std::size_t bestLength = 1;
@@ -423,11 +445,14 @@ std::optional<ParsedHost> parseHost(std::string_view input, bool special)
         if (input.size() < 2 || input.back() != ']') {
             return std::nullopt;
         }
-        auto text = parseIpv6(input.substr(1, input.size() - 2));
-        if (!text) {
+        const auto address = parseIpv6(input.substr(1, input.size() - 2));
+        if (!address) {
             return std::nullopt;
         }
-        return ParsedHost{HostKind::ipv6, std::move(*text)};
+        if (const auto ipv4 = mappedIpv4(*address)) {
+            return ParsedHost{HostKind::ipv4, ipv4Text(*ipv4)};
+        }
+        return ParsedHost{HostKind::ipv6, ipv6Text(*address)};
     }
     if (!special) {
         if (input.empty()) {

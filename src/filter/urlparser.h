@@ -11,9 +11,9 @@ namespace zoobrix {
 // An address split into the parts the filter judges, parsed by the rules of the URL Standard that web
 // engines follow: blanks and control characters around it dropped, tabs and line breaks inside it removed,
 // the scheme in lower case, "\" read as "/" in web addresses, user name and password dropped, the host
-// parsed by parseHost (a trailing dot of a domain removed), a default port dropped, "." and ".." path
-// segments resolved (also written as "%2e"), and characters that cannot stand in an address
-// percent-encoded.
+// parsed by parseHost (a trailing dot of a domain removed, an IPv4-mapped IPv6 address written as the IPv4
+// address), a default port dropped, "." and ".." path segments resolved (also written as "%2e"), and
+// characters that cannot stand in an address percent-encoded.
 struct ParsedUrl
 {
     std::string scheme;                  // lower case, without ":"

@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         WhitelistCase{"ipv4 hex", {"127.0.0.1"}, "http://0x7f.1/", false},
         WhitelistCase{"ipv4 decimal", {"http://127.0.0.1/"}, "http://2130706433/", false},
         WhitelistCase{"ipv4 no subdomain", {"0.0.1"}, "http://127.0.0.1/", true},
+        WhitelistCase{"ipv4 mapped entry", {"[::ffff:192.0.2.1]"}, "http://3221225985/", false},
         WhitelistCase{"idn entry",
                       {"b\xC3\xBC"
                        "cher.example"},
@@ -252,6 +253,10 @@ INSTANTIATE_TEST_SUITE_P(
             ListCase{"ip octal", {"http://127.0.0.1"}, {}, "http://0177.0.0.1/", true},
             ListCase{"ip short", {"http://127.0.0.1"}, {}, "http://127.1/", true},
             ListCase{"ipv6", {"http://[::1]"}, {}, "http://[0:0::1]:81/", true},
+            ListCase{"ip mapped", {"http://192.0.2.1"}, {}, "http://[::ffff:192.0.2.1]/", true},
+            ListCase{"ip mapped hex", {"http://192.0.2.1"}, {}, "http://[0:0:0:0:0:FFFF:C000:0201]/", true},
+            ListCase{"ip mapped entry", {"http://[::ffff:c000:201]"}, {}, "http://192.0.2.1/x", true},
+            ListCase{"ipv6 not mapped", {"http://192.0.2.1"}, {}, "http://[1::ffff:c000:201]/", false},
             // IDN
             ListCase{"idn",
                      {"http://b\xC3\xBC"

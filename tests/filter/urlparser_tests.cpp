@@ -85,6 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"http://[::127.0.0.1]/", "http://[::7f00:1]/"},
         ParseCase{"http://[0:0:0:0:0:0:0:1]:8080/", "http://[::1]:8080/"}, ParseCase{"http://[::1/", nullptr},
         ParseCase{"http://[1::2::3]/", nullptr},
+        // an IPv4-mapped IPv6 address is the IPv4 address it reaches; look-alikes stay IPv6
+        ParseCase{"http://[::ffff:192.0.2.1]/", "http://192.0.2.1/"},
+        ParseCase{"http://[0:0:0:0:0:FFFF:C000:0201]:8080/", "http://192.0.2.1:8080/"},
+        ParseCase{"http://[1::ffff:c000:201]/", "http://[1::ffff:c000:201]/"},
+        ParseCase{"http://[::ffff:c000:201:1]/", "http://[::ffff:c000:201:1]/"},
+        ParseCase{"http://[::ffff:1.2.3]/", nullptr}, ParseCase{"http://[::ffff:999.1.1.1]/", nullptr},
         // percent-encoded, full-width and IDN hosts
         ParseCase{"http://%62ad.example/", "http://bad.example/"},
         ParseCase{"http://bad%2Eexample/", "http://bad.example/"},
@@ -152,6 +158,9 @@ TEST(UrlParser, KeepsQueryAndFragmentApart)
     const auto ip = parseUrl("http://[::1]/");
     ASSERT_TRUE(ip);
     EXPECT_EQ(ip->hostKind, HostKind::ipv6);
+    const auto mapped = parseUrl("http://[::ffff:7f00:1]/");
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(mapped->hostKind, HostKind::ipv4);
     const auto blank = parseUrl("about:blank");
     ASSERT_TRUE(blank);
     EXPECT_TRUE(blank->opaquePath);
