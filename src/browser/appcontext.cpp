@@ -25,7 +25,14 @@ AppContext::AppContext(Services services)
     : timeClock(orDefault<TimeClock, NullTimeClock>(std::move(services.timeClock))),
       media(orDefault<MediaDecision, NullMediaDecision>(std::move(services.media))),
       subresourceFilter(state, profile, settings, lists, folders.dataFolder,
-                        snapshotFileOr(std::move(services.snapshotFile)))
-{}
+                        snapshotFileOr(std::move(services.snapshotFile))),
+      networkGuard([&judge = subresourceFilter.connectionJudge()](
+                       const std::string& address) { return judge.refuses(address); },
+                   UpstreamProxies::fromEnvironment())
+{
+    if (!networkGuard.listening()) {
+        g_warning("The network guard could not start: pages are not loaded.");
+    }
+}
 
 } // namespace zoobrix

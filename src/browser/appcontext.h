@@ -8,6 +8,7 @@
 #include "filter/gateservices.h"
 #include "filter/subresourcefilter.h"
 #include "filter/urllists.h"
+#include "platform/filteringproxy.h"
 #include "profiles/userprofile.h"
 
 #include <filesystem>
@@ -55,6 +56,9 @@ struct AppContext
     // The blacklist of the engine's web processes, kept in step with the lists, the profile and the
     // filter switch.
     SubresourceFilter subresourceFilter;
+    // The proxy in front of the engine: every request the engine sends, whatever its road, is judged by
+    // the same blacklist before it leaves the computer.
+    FilteringProxy networkGuard;
 };
 
 } // namespace zoobrix

@@ -234,6 +234,10 @@ void TForm1::createBrowser(const Setup& setup)
     options.extensionFolder = setup.extensionFolder;
     options.sandbox = setup.engineSandbox;
     options.blacklistSnapshot = m_context.subresourceFilter.snapshotFile();
+    // Without its guard the engine gets a proxy address that leads nowhere: no page is better than an
+    // unfiltered one.
+    options.networkGuard = m_context.networkGuard.listening() ? m_context.networkGuard.address()
+                                                              : std::string("http://127.0.0.1:9");
 
     m_browser = std::make_unique<BrowserView>(options);
     Gtk::Widget& view = m_browser->widget();

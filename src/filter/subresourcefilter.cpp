@@ -74,6 +74,7 @@ void SubresourceFilter::update()
     const bool written = BlacklistSnapshot::write(m_snapshotFile, m_profile, m_settings, m_lists,
                                                   m_dataFolder, m_state.filterOn);
     m_written = written ? std::optional<std::uint64_t>(now) : std::nullopt;
+    m_connectionJudge.snapshotChanged();
     if (m_listener) {
         m_listener();
     }

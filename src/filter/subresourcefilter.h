@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filter/connectionjudge.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -28,6 +30,9 @@ public:
 
     // The file the web processes read.
     const std::filesystem::path& snapshotFile() const { return m_snapshotFile; }
+    // The same blacklist for the requests that leave the engine without passing a web process's page (the
+    // network guard asks it, from its own threads).
+    ConnectionJudge& connectionJudge() { return m_connectionJudge; }
     // Called after the snapshot was rewritten (the main browser tells its web processes).
     void setListener(std::function<void()> listener) { m_listener = std::move(listener); }
 
@@ -48,6 +53,7 @@ private:
     std::filesystem::path m_snapshotFile;
     std::optional<std::uint64_t> m_written; // the fingerprint of what the snapshot written last holds
     std::function<void()> m_listener;
+    ConnectionJudge m_connectionJudge{m_snapshotFile};
 };
 
 } // namespace zoobrix

@@ -206,7 +206,16 @@ BrowserView::Private::Private(const Options& options) : m_options(options)
                                                      cookies.c_str(),
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
-    applyEnvironmentProxy(m_session);
+    if (m_options.networkGuard.empty()) {
+        applyEnvironmentProxy(m_session);
+    } else {
+        // Everything, of every scheme and to every host (this computer's included), goes through the guard.
+        const char* noExceptions[] = {nullptr};
+        WebKitNetworkProxySettings* proxy =
+            webkit_network_proxy_settings_new(m_options.networkGuard.c_str(), noExceptions);
+        webkit_network_session_set_proxy_settings(m_session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+        webkit_network_proxy_settings_free(proxy);
+    }
     // The last net under downloads: whatever the policy decisions let through is cancelled before it
     // has a file.
     g_signal_connect(m_session, "download-started", G_CALLBACK(&Private::onDownloadStarted), this);

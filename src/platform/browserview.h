@@ -48,6 +48,9 @@ public:
         std::filesystem::path websiteCacheFolder; // the engine's disk cache
         std::filesystem::path extensionFolder;    // folder holding the web-process extension library
         std::filesystem::path blacklistSnapshot;  // the file the extension reads (see refreshBlacklist)
+        // The network guard (FilteringProxy::address()) that every request of the engine goes through; it
+        // reaches the user's own proxies itself. Empty: the engine uses the user's proxy settings.
+        std::string networkGuard;
         // The engine's sandbox for its web processes. Switching it off sets the engine's process-wide
         // switch (an environment variable) for every view made afterwards; only tests running as root may.
         bool sandbox = true;

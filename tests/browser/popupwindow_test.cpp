@@ -269,6 +269,7 @@ TEST_F(PopupWindowTest, FilterOffLetsEveryPopupThroughWithoutResizing)
 {
     useRules(true, true, {"http://friends.example"}, {"http://kids.example"}, {"http://kids.example"});
     state().filterOn = false;
+    context().subresourceFilter.update();
     const int pages = m_pagesFinished;
     window().navigateTo("http://kids.example/open-400x300");
     ASSERT_TRUE(waitForPages(pages + 2));
