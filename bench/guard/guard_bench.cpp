@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <gtkmm/box.h>
 #include <gtkmm/init.h>
 #include <gtkmm/window.h>
 #include <string>

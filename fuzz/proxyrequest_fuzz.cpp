@@ -1,0 +1,57 @@
+// libFuzzer entry for the network guard's reading of requests; not part of the default build. Build and
+// run:
+//
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I src fuzz/proxyrequest_fuzz.cpp \
+//       src/platform/proxyrequest.cpp -o proxyrequest_fuzz
+//   ./proxyrequest_fuzz -max_len=2048 -max_total_time=600
+//
+// The input is a request head (an empty line is added when it has none). Checked besides memory safety:
+// what is read as a request is passed on to another proxy in a form that reads as the same request (same
+// address, origin and body), the address judged names the host the request goes to, and the head meant
+// for the server names that host and no other.
+
+#include "platform/proxyrequest.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string head(reinterpret_cast<const char*>(data), size);
+    if (head.size() < 4 || head.compare(head.size() - 4, 4, "\r\n\r\n") != 0) {
+        head += "\r\n\r\n";
+    }
+    const auto request = zoobrix::ProxyRequest::parse(head);
+    zoobrix::ProxyRequest::chunkSize(std::string_view(head).substr(0, head.find('\r')));
+    if (!request) {
+        return 0;
+    }
+    const auto again = zoobrix::ProxyRequest::parse(request->headForProxy("Basic eDp5"));
+    check(again.has_value());
+    check(again->address() == request->address() && again->origin() == request->origin() &&
+          again->body() == request->body() && again->contentLength() == request->contentLength());
+    check(request->address().find(request->host()) != std::string::npos);
+    if (!request->isConnect()) {
+        const std::string server = request->headForServer();
+        const std::string host = "\r\nHost: ";
+        const std::size_t at = server.find(host);
+        check(at != std::string::npos && server.find(host, at + 1) == std::string::npos);
+        check(server.compare(at + host.size(), request->host().size(), request->host()) == 0 ||
+              request->host().find(':') != std::string::npos);
+    }
+    return 0;
+}
