@@ -48,11 +48,25 @@ std::string messageOf(const GError* error)
     return error != nullptr ? error->message : "";
 }
 
-bool writeAll(GOutputStream* out, std::string_view data, GCancellable* cancellable)
+// Blocking writes to one side of a connection. The two threads of a connection may both write to the
+// engine's side (an answer of the upstream side, a refusal of ours): a stream takes one write at a time.
+class StreamWriter
 {
-    return data.empty() ||
-           g_output_stream_write_all(out, data.data(), data.size(), nullptr, cancellable, nullptr);
-}
+public:
+    StreamWriter(GOutputStream* out, GCancellable* cancellable) : m_out(out), m_cancellable(cancellable) {}
+
+    bool write(std::string_view data)
+    {
+        std::lock_guard lock(m_mutex);
+        return data.empty() ||
+               g_output_stream_write_all(m_out, data.data(), data.size(), nullptr, m_cancellable, nullptr);
+    }
+
+private:
+    GOutputStream* m_out;
+    GCancellable* m_cancellable;
+    std::mutex m_mutex;
+};
 
 // Blocking, buffered reading of one side of a connection; every wait ends when the cancellable is
 // cancelled.
@@ -113,7 +127,7 @@ public:
     }
 
     // Passes exactly count bytes on to out.
-    bool copy(std::uint64_t count, GOutputStream* out)
+    bool copy(std::uint64_t count, StreamWriter& out)
     {
         while (count > 0) {
             if (m_pos == m_buffer.size() && !fill()) {
@@ -121,7 +135,7 @@ public:
             }
             const std::size_t part =
                 static_cast<std::size_t>(std::min<std::uint64_t>(count, m_buffer.size() - m_pos));
-            if (!writeAll(out, std::string_view(m_buffer).substr(m_pos, part), m_cancellable)) {
+            if (!out.write(std::string_view(m_buffer).substr(m_pos, part))) {
                 return false;
             }
             m_pos += part;
@@ -131,7 +145,7 @@ public:
     }
 
     // Passes a chunked body on to out, chunk by chunk, up to the end of its trailer.
-    bool copyChunked(GOutputStream* out)
+    bool copyChunked(StreamWriter& out)
     {
         std::string line;
         for (;;) {
@@ -139,7 +153,7 @@ public:
                 return false;
             }
             const std::optional<std::uint64_t> size = ProxyRequest::chunkSize(line);
-            if (!size || !writeAll(out, line + "\r\n", m_cancellable)) {
+            if (!size || !out.write(line + "\r\n")) {
                 return false;
             }
             if (*size == 0) {
@@ -151,7 +165,7 @@ public:
         }
         // The trailer: fields, then an empty line.
         do {
-            if (!readLine(line) || !writeAll(out, line + "\r\n", m_cancellable)) {
+            if (!readLine(line) || !out.write(line + "\r\n")) {
                 return false;
             }
         } while (!line.empty());
@@ -159,11 +173,11 @@ public:
     }
 
     // Passes everything on to out until the stream ends.
-    bool copyAll(GOutputStream* out)
+    bool copyAll(StreamWriter& out)
     {
         for (;;) {
             if (m_pos < m_buffer.size()) {
-                if (!writeAll(out, std::string_view(m_buffer).substr(m_pos), m_cancellable)) {
+                if (!out.write(std::string_view(m_buffer).substr(m_pos))) {
                     return false;
                 }
                 m_pos = m_buffer.size();
@@ -279,7 +293,8 @@ class FilteringProxy::Private::Connection
 {
 public:
     Connection(Private& proxy, GSocketConnection* client)
-        : m_proxy(proxy), m_client(client), m_cancellable(g_cancellable_new())
+        : m_proxy(proxy), m_client(client), m_cancellable(g_cancellable_new()),
+          m_toClient(g_io_stream_get_output_stream(G_IO_STREAM(client)), m_cancellable.get())
     {}
     ~Connection()
     {
@@ -307,9 +322,7 @@ private:
     };
 
     GInputStream* clientIn() const { return g_io_stream_get_input_stream(G_IO_STREAM(m_client.get())); }
-    GOutputStream* clientOut() const { return g_io_stream_get_output_stream(G_IO_STREAM(m_client.get())); }
     GInputStream* upstreamIn() const { return g_io_stream_get_input_stream(m_upstream.get()); }
-    GOutputStream* upstreamOut() const { return g_io_stream_get_output_stream(m_upstream.get()); }
 
     void run()
     {
@@ -334,10 +347,7 @@ private:
         }
     }
 
-    void answer(int status, const char* reason)
-    {
-        writeAll(clientOut(), plainAnswer(status, reason), m_cancellable.get());
-    }
+    void answer(int status, const char* reason) { m_toClient.write(plainAnswer(status, reason)); }
 
     Next serve(const std::string& head, StreamReader& client)
     {
@@ -377,18 +387,18 @@ private:
         const std::string forwarded =
             toProxy ? request->headForProxy(m_route.authorization) : request->headForServer();
         startPump();
-        if (!writeAll(upstreamOut(), forwarded, m_cancellable.get())) {
+        if (!m_toUpstream->write(forwarded)) {
             return Next::end;
         }
         switch (request->body()) {
         case ProxyRequest::Body::none:
             return Next::request;
         case ProxyRequest::Body::length:
-            return client.copy(request->contentLength(), upstreamOut()) ? Next::request : Next::end;
+            return client.copy(request->contentLength(), *m_toUpstream) ? Next::request : Next::end;
         case ProxyRequest::Body::chunked:
-            return client.copyChunked(upstreamOut()) ? Next::request : Next::end;
+            return client.copyChunked(*m_toUpstream) ? Next::request : Next::end;
         case ProxyRequest::Body::tunnel:
-            client.copyAll(upstreamOut());
+            client.copyAll(*m_toUpstream);
             return Next::end;
         }
         return Next::end;
@@ -399,7 +409,7 @@ private:
         if (m_route.kind == UpstreamProxies::Route::Kind::httpProxy) {
             // The user's proxy answers the tunnel request: its refusal (a log-in it asks for) goes back to
             // the engine as it came, and the engine may ask again on this connection.
-            if (!writeAll(upstreamOut(), request.headForProxy(m_route.authorization), m_cancellable.get())) {
+            if (!m_toUpstream->write(request.headForProxy(m_route.authorization))) {
                 return Next::end;
             }
             StreamReader upstream(upstreamIn(), m_cancellable.get());
@@ -409,31 +419,31 @@ private:
                 return Next::end;
             }
             const std::optional<TunnelAnswer> answer = parseTunnelAnswer(answerHead);
-            if (!answer || !writeAll(clientOut(), answerHead, m_cancellable.get())) {
+            if (!answer || !m_toClient.write(answerHead)) {
                 return Next::end;
             }
             if (answer->status < 200 || answer->status > 299) {
                 if (!answer->contentLength) {
-                    upstream.copyAll(clientOut());
+                    upstream.copyAll(m_toClient);
                     return Next::end;
                 }
-                return upstream.copy(*answer->contentLength, clientOut()) ? Next::request : Next::end;
+                return upstream.copy(*answer->contentLength, m_toClient) ? Next::request : Next::end;
             }
             // Whatever the proxy sent after its answer belongs to the tunnel.
             if (m_pump.joinable()) {
                 return Next::end;
             }
             m_pump = std::thread([this, reader = std::move(upstream)]() mutable {
-                reader.copyAll(clientOut());
+                reader.copyAll(m_toClient);
                 cancel();
             });
         } else {
-            if (!writeAll(clientOut(), "HTTP/1.1 200 Connection established\r\n\r\n", m_cancellable.get())) {
+            if (!m_toClient.write("HTTP/1.1 200 Connection established\r\n\r\n")) {
                 return Next::end;
             }
             startPump();
         }
-        client.copyAll(upstreamOut());
+        client.copyAll(*m_toUpstream);
         return Next::end;
     }
 
@@ -445,7 +455,7 @@ private:
         }
         m_pump = std::thread([this] {
             StreamReader upstream(upstreamIn(), m_cancellable.get());
-            upstream.copyAll(clientOut());
+            upstream.copyAll(m_toClient);
             // The server or the user's proxy closed: so does the engine's connection.
             cancel();
         });
@@ -490,6 +500,8 @@ private:
             return false;
         }
         m_upstream.reset(G_IO_STREAM(connection));
+        m_toUpstream =
+            std::make_unique<StreamWriter>(g_io_stream_get_output_stream(m_upstream.get()), cancellable);
         m_origin = request.origin();
         if (m_route.kind == UpstreamProxies::Route::Kind::direct && connectsToUs(connection)) {
             logDebug(request.origin() + " leads back to the guard");
@@ -513,7 +525,9 @@ private:
     Private& m_proxy;
     ObjectPtr<GSocketConnection> m_client;
     ObjectPtr<GCancellable> m_cancellable;
+    StreamWriter m_toClient;
     ObjectPtr<GIOStream> m_upstream;
+    std::unique_ptr<StreamWriter> m_toUpstream;
     std::string m_origin;
     UpstreamProxies::Route m_route;
     std::thread m_thread;
