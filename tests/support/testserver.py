@@ -8,11 +8,16 @@ absolute form ("GET http://kids.example/page HTTP/1.1"). Pages come from a JSON 
      "http://kids.example/old": {"status": 302, "headers": {"Location": "http://kids.example/"}}}
 
 An address that is not in the map answers 404. Every request is appended to the log file as one line,
-"METHOD URL", flushed at once: that log is the evidence of what the browser fetched. The server listens
-on 127.0.0.1 only, writes its port to --port-file once it is ready, and stops on SIGTERM or after
---lifetime seconds, whichever comes first.
+"METHOD URL", flushed at once: that log is the evidence of what the browser fetched. A request to open a
+WebSocket ("Upgrade: websocket"), at any address, is logged the same way and then accepted: the server
+sends one text message, "hello", and echoes the client's messages until the client closes. A request to
+tunnel ("CONNECT host:port") is logged; a tunnel to port 80 leads back to this server, any other is
+refused with 405 (no TLS is spoken here). The server listens on 127.0.0.1 only, writes its port to
+--port-file once it is ready, and stops on SIGTERM or after --lifetime seconds, whichever comes first.
 """
 import argparse
+import base64
+import hashlib
 import json
 import os
 import signal
@@ -20,6 +25,38 @@ import sys
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
+
+WEBSOCKET_GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
+
+
+def websocket_frame(opcode, payload=b""):
+    """One unmasked, unfragmented frame, as a server sends it."""
+    head = bytes([0x80 | opcode])
+    if len(payload) < 126:
+        head += bytes([len(payload)])
+    elif len(payload) < 1 << 16:
+        head += bytes([126]) + len(payload).to_bytes(2, "big")
+    else:
+        head += bytes([127]) + len(payload).to_bytes(8, "big")
+    return head + payload
+
+
+def read_websocket_frame(stream):
+    """(opcode, payload) of the client's next frame, or None when the connection ended."""
+    head = stream.read(2)
+    if len(head) < 2:
+        return None
+    opcode = head[0] & 0x0F
+    size = head[1] & 0x7F
+    if size == 126:
+        size = int.from_bytes(stream.read(2), "big")
+    elif size == 127:
+        size = int.from_bytes(stream.read(8), "big")
+    mask = stream.read(4) if head[1] & 0x80 else b"\0\0\0\0"
+    payload = stream.read(size)
+    if len(mask) < 4 or len(payload) < size:
+        return None
+    return opcode, bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
 
 
 def main():
@@ -70,7 +107,40 @@ def main():
                 self.wfile.write(body)
 
         def do_GET(self):
-            self.answer(True)
+            if "websocket" in self.headers.get("Upgrade", "").lower():
+                self.record()
+                self.websocket()
+            else:
+                self.answer(True)
+
+        def websocket(self):
+            key = self.headers.get("Sec-WebSocket-Key", "")
+            accept = base64.b64encode(hashlib.sha1((key + WEBSOCKET_GUID).encode()).digest()).decode()
+            self.send_response(101)
+            self.send_header("Upgrade", "websocket")
+            self.send_header("Connection", "Upgrade")
+            self.send_header("Sec-WebSocket-Accept", accept)
+            self.end_headers()
+            self.close_connection = True
+            try:
+                self.wfile.write(websocket_frame(0x1, b"hello"))
+                self.wfile.flush()
+                while True:
+                    frame = read_websocket_frame(self.rfile)
+                    if frame is None:
+                        return
+                    opcode, payload = frame
+                    if opcode == 0x8:  # close: answered with the client's code, then the end
+                        self.wfile.write(websocket_frame(0x8, payload[:2]))
+                        self.wfile.flush()
+                        return
+                    if opcode == 0x9:  # ping
+                        self.wfile.write(websocket_frame(0xA, payload))
+                    elif opcode in (0x1, 0x2):  # a message comes back as it was sent
+                        self.wfile.write(websocket_frame(opcode, payload))
+                    self.wfile.flush()
+            except OSError:
+                return
 
         def do_HEAD(self):
             self.answer(False)
@@ -82,6 +152,12 @@ def main():
 
         def do_CONNECT(self):
             self.record()
+            if self.path.endswith(":80"):
+                # A tunnel to a plain-http site leads here: what comes through it is served and logged as
+                # any other request (its host taken from the Host header).
+                self.send_response(200, "Connection established")
+                self.end_headers()
+                return
             self.send_response(405)
             self.send_header("Content-Length", "0")
             self.end_headers()
