@@ -66,8 +66,7 @@ void GlimmerwickTest::SetUp()
     m_sounds = std::make_unique<FileOpenWatch>(m_programFolder);
     ASSERT_TRUE(m_sounds->watching());
 
-    m_server = std::make_unique<WebServer>(ZOOBRIX_PYTHON, ZOOBRIX_TEST_SERVER, m_root / "server",
-                                           KidsSite::pages());
+    m_server = std::make_unique<WebServer>(ZOOBRIX_PYTHON, ZOOBRIX_TEST_SERVER, m_root / "server", site());
     ASSERT_TRUE(m_server->ready()) << "the test web server did not start";
 }
 
@@ -87,6 +86,11 @@ void GlimmerwickTest::TearDown()
     }
     m_program.reset();
     m_server.reset();
+}
+
+SiteMap GlimmerwickTest::site() const
+{
+    return KidsSite::pages();
 }
 
 // The program runs from a folder of its own: the sounds it opens there are this test's, and the copy

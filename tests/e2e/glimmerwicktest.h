@@ -61,6 +61,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The web the test server serves for this test: KidsSite's, to which a test may add pages.
+    virtual SiteMap site() const;
+
     // Writes the data folder (the start user's profile, the active theme with its lists), starts the
     // program and waits until it shows its start page, KidsSite::startPage. Use with ASSERT_NO_FATAL_FAILURE.
     void startProgram(const Rules& rules, const Lists& lists);
