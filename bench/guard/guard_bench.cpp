@@ -14,20 +14,14 @@
 #include "platform/browserview.h"
 #include "platform/filteringproxy.h"
 #include "profiles/userprofile.h"
-#include "support/tempdir.h"
-#include "support/webserver.h"
+#include "support/enginebench.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <gtkmm/box.h>
-#include <gtkmm/init.h>
 #include <gtkmm/window.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -36,20 +30,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using zoobrix::test::SiteMap;
 using zoobrix::test::SitePage;
-
-bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit)
-{
-    const auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end) {
-            return false;
-        }
-        if (!g_main_context_iteration(nullptr, FALSE)) {
-            std::this_thread::sleep_for(200us);
-        }
-    }
-    return true;
-}
 
 SitePage answer(const std::string& body, const std::string& type)
 {
@@ -90,49 +70,21 @@ SiteMap site(int count)
     return map;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int runs = 30;
-    int resources = 60;
-    int blacklistSize = 100000;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0) {
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        } else if (std::strcmp(argv[i], "--resources") == 0) {
-            resources = std::max(1, std::atoi(argv[i + 1]));
-        } else if (std::strcmp(argv[i], "--blacklist") == 0) {
-            blacklistSize = std::max(0, std::atoi(argv[i + 1]));
-        }
+    const int runs = zoobrix::bench::option(argc, argv, "--runs", 30, 1);
+    const int resources = zoobrix::bench::option(argc, argv, "--resources", 60, 1);
+    const int blacklistSize = zoobrix::bench::option(argc, argv, "--blacklist", 100000, 0);
+    zoobrix::bench::EngineBench bench("guard_bench", site(resources));
+    if (!bench.ready()) {
+        return 2;
     }
-
-    zoobrix::test::TempDir dir;
-    for (const char* name : {"cache", "config", "share", "themes/Bench", "snapshot"}) {
+    const std::filesystem::path dir = bench.folder();
+    for (const char* name : {"themes/Bench", "snapshot"}) {
         std::filesystem::create_directories(dir / name);
     }
-    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir / "share").c_str(), 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    zoobrix::test::WebServer server(ZOOBRIX_PYTHON, ZOOBRIX_TEST_SERVER, dir / "server", site(resources));
-    if (!server.ready()) {
-        std::fprintf(stderr, "guard_bench: the test web server did not start\n");
-        return 2;
-    }
-    setenv("http_proxy", server.proxyAddress().c_str(), 1);
-    setenv("no_proxy", "", 1);
-    if (!gtk_init_check()) {
-        std::fprintf(stderr, "guard_bench: no display (run it under xvfb-run)\n");
-        return 2;
-    }
-    Gtk::init_gtkmm_internals();
 
     // The blacklist the guard judges by, written as the browser writes it.
     zoobrix::UserProfile profile;
@@ -143,7 +95,7 @@ int main(int argc, char** argv)
         lists.add(zoobrix::UrlListKind::blacklist, "http://blocked" + std::to_string(i) + ".example");
     }
     const std::filesystem::path snapshot = dir / "snapshot" / "blacklist.snapshot";
-    if (!zoobrix::BlacklistSnapshot::write(snapshot, profile, settings, lists, dir.path(), true)) {
+    if (!zoobrix::BlacklistSnapshot::write(snapshot, profile, settings, lists, dir, true)) {
         std::fprintf(stderr, "guard_bench: the blacklist snapshot could not be written\n");
         return 2;
     }
@@ -179,7 +131,7 @@ int main(int argc, char** argv)
         auto b = view.signalLoadFailed().connect([&](const std::string&, bool) { failed = true; });
         const auto start = Clock::now();
         view.navigateTo("http://kids.example/page?" + std::to_string(start.time_since_epoch().count()));
-        const bool done = runUntil([&] { return finished || failed; }, 60s);
+        const bool done = zoobrix::bench::runUntil([&] { return finished || failed; }, 60s);
         const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         a.disconnect();
         b.disconnect();
@@ -204,8 +156,8 @@ int main(int argc, char** argv)
             plainTimes.push_back(load(plain));
         }
     }
-    const double without = median(plainTimes);
-    const double with = median(filteredTimes);
+    const double without = zoobrix::bench::median(plainTimes);
+    const double with = zoobrix::bench::median(filteredTimes);
     std::printf("page with %d resources, blacklist of %d entries, %d loads each (medians)\n", resources,
                 blacklistSize, runs);
     std::printf("  without the guard : %7.1f ms\n", without);

@@ -7,8 +7,7 @@
 
 #include "platform/browserview.h"
 #include "platform/hiddenbrowser.h"
-#include "support/tempdir.h"
-#include "support/webserver.h"
+#include "support/enginebench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,20 +32,6 @@ using zoobrix::test::SitePage;
 double ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit)
-{
-    const auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end) {
-            return false;
-        }
-        if (!g_main_context_iteration(nullptr, FALSE)) {
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    return true;
 }
 
 SitePage page(const std::string& body)
@@ -85,46 +70,17 @@ struct Figures
     double gap = 0;   // longest pause of the main loop (ms)
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int count = 100;
-    int runs = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--count") == 0) {
-            count = std::max(1, std::atoi(argv[i + 1]));
-        } else if (std::strcmp(argv[i], "--runs") == 0) {
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        }
-    }
-
-    zoobrix::test::TempDir dir;
-    for (const char* name : {"cache", "config", "share"}) {
-        std::filesystem::create_directories(dir / name);
-    }
-    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir / "share").c_str(), 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    zoobrix::test::WebServer server(ZOOBRIX_PYTHON, ZOOBRIX_TEST_SERVER, dir / "server", site(count));
-    if (!server.ready()) {
-        std::fprintf(stderr, "popup_bench: the test web server did not start\n");
+    const int count = zoobrix::bench::option(argc, argv, "--count", 100, 1);
+    const int runs = zoobrix::bench::option(argc, argv, "--runs", 3, 1);
+    zoobrix::bench::EngineBench bench("popup_bench", site(count));
+    if (!bench.ready()) {
         return 2;
     }
-    setenv("http_proxy", server.proxyAddress().c_str(), 1);
-    setenv("no_proxy", "", 1);
-    if (!gtk_init_check()) {
-        std::fprintf(stderr, "popup_bench: no display (run it under xvfb-run)\n");
-        return 2;
-    }
-    Gtk::init_gtkmm_internals();
+    zoobrix::test::WebServer& server = bench.server();
 
     zoobrix::BrowserView::Options options;
     options.extensionFolder = ZOOBRIX_WEBEXT_DIR;
@@ -163,7 +119,7 @@ int main(int argc, char** argv)
             5);
         const auto start = Clock::now();
         view.navigateTo(address);
-        if (!runUntil(done, 120s)) {
+        if (!zoobrix::bench::runUntil(done, 120s)) {
             std::fprintf(stderr, "popup_bench: %s did not finish\n", address);
         }
         f.total = ms(Clock::now() - start);
@@ -193,9 +149,10 @@ int main(int argc, char** argv)
 
     std::printf(
         "%d windows opened in a loop   : %8.0f ms in all, %6.0f ms in our handlers, longest pause %5.0f ms\n",
-        count, median(popupTotal), median(popupOurs), median(popupGap));
+        count, zoobrix::bench::median(popupTotal), zoobrix::bench::median(popupOurs),
+        zoobrix::bench::median(popupGap));
     std::printf("%d downloads (frames) refused : %8.0f ms in all, longest pause %5.0f ms\n", count,
-                median(downloadTotal), median(downloadGap));
+                zoobrix::bench::median(downloadTotal), zoobrix::bench::median(downloadGap));
     std::printf("(median of %d runs)\n", runs);
     return 0;
 }
