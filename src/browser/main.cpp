@@ -11,7 +11,9 @@
 #include "platform/handlerguard.h"
 #include "platform/instancelock.h"
 #include "profiles/profilefile.h"
+#include "themes/favouritespart.h"
 #include "themes/themestorage.h"
+#include "themes/thintform.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -75,14 +77,17 @@ std::filesystem::path extensionFolder(const std::filesystem::path& programFolder
 }
 
 // The user manager's activation at start-up, as far as its parts exist: the start user's profile is
-// read (with the active theme it names), the user and theme are shown, the browser shows no dialogs of
-// its own, the menu lock follows the profile and the top area shows the navigation tab.
+// read (with the active theme it names), the theme menu offers the user's themes, the user and theme are
+// shown, the column shows the theme's favourites, the browser shows no dialogs of its own, the menu lock
+// follows the profile and the top area shows the navigation tab.
 void activateStartUser(zoobrix::AppContext& context, zoobrix::TForm1& window)
 {
     const zoobrix::ThemeStorage themes(context.folders.themesFolder, context.folders.downloadsFolder);
     zoobrix::readProfile(context.folders.usersFolder, context.state.activeUser, context.profile,
                          themes.listThemes(), context.state.activeTheme);
+    window.favourites().useThemeList(context.profile.gebruikfav);
     window.showUserAndTheme();
+    window.favourites().fillPanel(context.state.activeTheme, true);
     window.browser().setSilent(true);
     context.state.menuLocked = context.profile.Blokmenu;
     window.showNavigationTab();
@@ -123,6 +128,8 @@ int main(int argc, char* argv[])
     // Our own lock decides about single instance: no unique application, no application id, so
     // nothing depends on the session bus. The command line is ours, so GApplication does not see it.
     auto application = Gtk::Application::create({}, Gio::Application::Flags::NON_UNIQUE);
+    // The hint window goes after the main window, whose favourites column shows it.
+    std::unique_ptr<zoobrix::Thintform> hintWindow;
     std::unique_ptr<zoobrix::TForm1> mainWindow;
     application->signal_activate().connect([&] {
         if (mainWindow) {
@@ -135,6 +142,9 @@ int main(int argc, char* argv[])
         // The main window; creating it runs the main initialiser.
         mainWindow = zoobrix::TForm1::create(context, setup);
         application->add_window(*mainWindow);
+        // The hint window.
+        hintWindow = zoobrix::Thintform::create();
+        mainWindow->favourites().setHintWindow(hintWindow.get());
         // The browser frame takes the whole browser page.
         mainWindow->queue_draw();
         mainWindow->fillBrowserPage();
@@ -159,5 +169,6 @@ int main(int argc, char* argv[])
     // 8. The lock is released, then the windows are destroyed.
     lock.reset();
     mainWindow.reset();
+    hintWindow.reset();
     return status;
 }

@@ -89,9 +89,14 @@ void NavigationBarsPart::showNavigationTab()
     }
 }
 
-void NavigationBarsPart::showThemeArea()
+void NavigationBarsPart::showThemeTitle()
 {
     m_themeTitle.set_text("Theme: " + m_services.state.activeTheme);
+}
+
+void NavigationBarsPart::showThemeArea()
+{
+    showThemeTitle();
     m_topArea.remove_css_class("navigatie");
     m_topArea.add_css_class("thema");
     m_services.state.filterOn = true;
@@ -172,6 +177,12 @@ void NavigationBarsPart::showAddress()
     g_log(logDomain, G_LOG_LEVEL_DEBUG, "address boxes: %s", address.c_str());
     m_childBox.set_text(address);
     m_parentsBox.set_text(m_childBox.get_text());
+}
+
+void NavigationBarsPart::showAddressText(const std::string& address)
+{
+    m_childBox.set_text(address);
+    m_parentsBox.set_text(address);
 }
 
 void NavigationBarsPart::historyChanged()

@@ -7,6 +7,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/stack.h>
 #include <sigc++/sigc++.h>
+#include <string>
 
 namespace zoobrix {
 
@@ -50,6 +51,10 @@ public:
 
     // Both address boxes show the address of the page shown.
     void showAddress();
+    // Both address boxes show an address (a favourite's, before its page is there).
+    void showAddressText(const std::string& address);
+    // The title of the theme area names the active theme.
+    void showThemeTitle();
     // Back and forward follow the browser's history.
     void historyChanged();
 

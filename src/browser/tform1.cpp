@@ -13,6 +13,7 @@
 #include "platform/handlerguard.h"
 #include "platform/soundplayer.h"
 #include "platform/uiwidget.h"
+#include "themes/favouritespart.h"
 
 #include <array>
 #include <cmath>
@@ -278,6 +279,12 @@ void TForm1::createParts()
     m_popups = std::make_unique<PopupPart>(
         m_builder, *this, *m_browser,
         PopupPart::Services{c.state, c.rules, c.lists, c.blockedList, c.subresourceFilter, m_gate->gate()});
+    // The favourites column makes its 200 places here, once.
+    m_favourites = std::make_unique<FavouritesPart>(
+        m_builder, *this,
+        FavouritesPart::Services{c.state, ThemeStorage(c.folders.themesFolder, c.folders.downloadsFolder),
+                                 c.profile.ToonHint, c.profile.gebruikfav,
+                                 [&c] { c.subresourceFilter.reloadUrlLists(); }});
 }
 
 void TForm1::connectParts()
@@ -312,6 +319,9 @@ void TForm1::connectParts()
 
     m_status->signalShowAddress().connect([this] { m_navigation->showAddress(); });
     m_gate->signalPopupImage().connect([this](bool visible) { m_popups->setPopupImageVisible(visible); });
+    m_favourites->signalShowAddress().connect(
+        [this](const std::string& address) { m_navigation->showAddressText(address); });
+    m_favourites->signalThemeTitle().connect([this] { m_navigation->showThemeTitle(); });
 
     uiWidget<Gtk::Button>(m_builder, "Image5").signal_clicked().connect([this] {
         guarded("the exit button", [this] { exitProgram(); });
@@ -385,6 +395,12 @@ void TForm1::restartClickTimer()
             return false;
         },
         clickTimerMs);
+}
+
+void TForm1::startUserClick()
+{
+    m_context.state.recentClick = true;
+    restartClickTimer();
 }
 
 void TForm1::endUserClick()
@@ -534,8 +550,7 @@ void TForm1::prepareUserNavigation()
     // Open transfers of the theme packages and the media player see this and end.
     m_context.state.mediaTransferAbandoned = true;
     fillBrowserPage();
-    m_context.state.recentClick = true;
-    restartClickTimer();
+    startUserClick();
     m_context.reviewList.clear();
     m_context.blockedList.clear();
 }
@@ -543,6 +558,12 @@ void TForm1::prepareUserNavigation()
 void TForm1::setFrameSize(std::optional<int> width, std::optional<int> height)
 {
     m_frame->setFrameSize(width, height);
+}
+
+BrowserArea TForm1::browserArea() const
+{
+    const FrameGeometry& geometry = m_frame->frameGeometry();
+    return {geometry.page().width, geometry.page().height, geometry.frame().width, geometry.frame().height};
 }
 
 void TForm1::fillBrowserPage()
@@ -600,8 +621,7 @@ void TForm1::showUserAndTheme()
     const ProgramState& state = m_context.state;
     uiWidget<Gtk::Label>(m_builder, "Label12")
         .set_text(state.activeUser.empty() ? "No user available" : state.activeUser);
-    uiWidget<Gtk::Label>(m_builder, "Label3")
-        .set_text(state.activeTheme.empty() ? "None selected" : state.activeTheme);
+    m_favourites->showThemeLabel(state.activeTheme.empty() ? "None selected" : state.activeTheme);
 }
 
 } // namespace zoobrix

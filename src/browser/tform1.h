@@ -16,6 +16,7 @@ namespace zoobrix {
 class BrowserFramePart;
 class BrowserView;
 class DownloadsPart;
+class FavouritesPart;
 class FrameGeometry;
 class GatePart;
 class HiddenBrowser;
@@ -71,8 +72,10 @@ public:
     void navigateTo(const std::string& address) override;
     std::string currentAddress() const override;
     void prepareUserNavigation() override;
+    void startUserClick() override;
     void endUserClick() override;
     void setFrameSize(std::optional<int> width, std::optional<int> height) override;
+    BrowserArea browserArea() const override;
     void showCentrePage(CentrePage page) override;
     bool centrePageShowing(CentrePage page) const override;
     bool themeAreaOpen() const override;
@@ -128,6 +131,7 @@ public:
     GatePart& gatePart() { return *m_gate; }
     PopupPart& popups() { return *m_popups; }
     DownloadsPart& downloads() { return *m_downloads; }
+    FavouritesPart& favourites() { return *m_favourites; }
 
     // For tests only: a control of the window's layout by its name; throws std::out_of_range when there
     // is none of that type. Code of the program reaches controls only through the part that owns them.
@@ -171,6 +175,7 @@ private:
     std::unique_ptr<GatePart> m_gate;
     std::unique_ptr<DownloadsPart> m_downloads;
     std::unique_ptr<PopupPart> m_popups;
+    std::unique_ptr<FavouritesPart> m_favourites;
 
     Glib::RefPtr<Gtk::GestureClick> m_hook;
     Glib::RefPtr<Gtk::CssProvider> m_style;

@@ -232,10 +232,12 @@ LinkList ThemeStorage::readLinkList(std::string_view theme, std::size_t maxLinks
 
     // A list may name one link many times: each pair of link files is read once per call.
     std::map<std::pair<std::filesystem::path, std::filesystem::path>, std::optional<Favourite>> loaded;
+    std::size_t line = 0;
     forEachLine(*bytes, [&](const std::string& id) {
         if (result.favourites.size() >= maxLinks) {
             return false;
         }
+        const std::size_t thisLine = line++;
         if (!isValidFileName(id)) {
             return true;
         }
@@ -252,6 +254,7 @@ LinkList ThemeStorage::readLinkList(std::string_view theme, std::size_t maxLinks
             Favourite link = *it->second;
             link.record.ID = id;
             link.record.pictureFile = fileName(id, pictureExtension);
+            link.line = thisLine;
             result.favourites.push_back(std::move(link));
         }
         return result.favourites.size() < maxLinks;
@@ -279,7 +282,11 @@ std::optional<Favourite> ThemeStorage::readLinkAt(std::string_view theme, std::s
         }
         return true;
     });
-    return id ? readLink(index, *id) : std::nullopt;
+    std::optional<Favourite> link = id ? readLink(index, *id) : std::nullopt;
+    if (link) {
+        link->line = position;
+    }
+    return link;
 }
 
 std::string ThemeStorage::newLinkId() const

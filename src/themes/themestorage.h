@@ -18,11 +18,14 @@ namespace zoobrix {
 
 class FolderIndex;
 
-// A favourite as read from the themes folder: its data and its picture.
+// A favourite as read from the themes folder: its data, its picture and the zero-based line of the
+// favourites list that named it (lines that could not be read take no favourite, so the n-th favourite
+// need not come from the n-th line).
 struct Favourite
 {
     LinkRecord record;
     Bitmap picture;
+    std::size_t line = 0;
 };
 
 // The favourites of a theme, and whether its favourites list exists at all.

@@ -73,8 +73,10 @@ public:
     void navigateTo(const std::string& address) override { m_log.add("navigate:" + address); }
     std::string currentAddress() const override { return {}; }
     void prepareUserNavigation() override { m_log.add("prepareUserNavigation"); }
+    void startUserClick() override { m_log.add("startClickTimer"); }
     void endUserClick() override { m_log.add("stopClickTimer"); }
     void setFrameSize(std::optional<int>, std::optional<int>) override { m_log.add("frameSize"); }
+    BrowserArea browserArea() const override { return {}; }
     void showCentrePage(CentrePage) override { m_log.add("showCentrePage"); }
     bool centrePageShowing(CentrePage) const override { return false; }
     bool themeAreaOpen() const override { return false; }

@@ -62,6 +62,10 @@ TEST_F(FavouritesTest, UnreadableLinksAreLeftOutAndTheirLinesStay)
     const LinkList list = m_storage.readLinkList("Dieren");
     EXPECT_EQ(ids(list), (std::vector<std::string>{"a", "z"}));
     EXPECT_EQ(readBytes(theme("Dieren.llt")), listBytes);
+    // Each favourite knows the line it came from: the second favourite is the list's sixth line.
+    ASSERT_EQ(list.favourites.size(), 2u);
+    EXPECT_EQ(list.favourites[0].line, 0u);
+    EXPECT_EQ(list.favourites[1].line, 5u);
 
     EXPECT_TRUE(m_storage.readLinkAt("Dieren", 0));
     for (std::size_t position = 1; position < 5; ++position) {
@@ -70,6 +74,7 @@ TEST_F(FavouritesTest, UnreadableLinksAreLeftOutAndTheirLinesStay)
     const std::optional<Favourite> last = m_storage.readLinkAt("Dieren", 5);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->record.URL, "http://z.example/");
+    EXPECT_EQ(last->line, 5u);
     EXPECT_FALSE(m_storage.readLinkAt("Dieren", 6));
 }
 
