@@ -4,9 +4,10 @@
 #
 #     scripts/favourites-screenshot.sh [BUILD_FOLDER] [OUTPUT_FOLDER]
 #
-# Needs xvfb-run, xdotool and ImageMagick (convert, import). Writes favourites-hover.png,
-# favourites-menu.png and favourites-theme.png (another theme chosen in the menu) into OUTPUT_FOLDER
-# (default: the current folder). The screen is 1280 x 800.
+# Needs xvfb-run, xdotool and ImageMagick (convert, import). Writes into OUTPUT_FOLDER (default: the
+# current folder) favourites-hover.png (the mouse over a favourite), favourites-open.png (the first
+# favourite clicked), favourites-menu.png (the theme menu open) and favourites-theme.png (another theme
+# chosen in the menu). The screen is 1280 x 800.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
@@ -30,9 +31,26 @@ cat > "$data/zoobrix.htm" <<'HTML'
 </body></html>
 HTML
 
+# The favourites' sites come from the test web server on 127.0.0.1, which the browser reaches as its
+# proxy: nothing leaves the machine.
+cat > "$work/site.json" <<'JSON'
+{"http://zoo.example/": {"status": 200, "type": "text/html; charset=utf-8",
+  "body": "<html><body style='font-family:sans-serif;background:#e6f7ff;margin:20px'><h1 style='color:#fc4a1a'>The zoo</h1><p style='font-size:20px'>Lions, elephants and giraffes.</p></body></html>"}}
+JSON
+python3 "$top/tests/support/testserver.py" --site "$work/site.json" --log "$work/server.log" \
+    --port-file "$work/port" --lifetime 120 &
+server=$!
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"; kill "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+    [ -s "$work/port" ] && break
+    sleep 0.1
+done
+proxy="http://127.0.0.1:$(cat "$work/port")"
+
 printf 'anna\n' | crlf > "$data/start.zst"
 {
     echo '[Beveiliging]'
+    echo 'Kindvriendelijk=0'
     echo 'Kindonvriendelijk=1'
     echo '[Extra]'
     echo 'ToonHint=1'
@@ -65,8 +83,8 @@ for entry in "${favourites[@]}"; do
         echo "ID=$id"
         echo "Hint=$hint"
         echo 'Beschrijving='
-        echo 'hoogte=-1'
-        echo 'breedte=-1'
+        # The zoo opens in a frame of its own size.
+        if [ "$letter" = Z ]; then echo 'hoogte=300'; echo 'breedte=500'; else echo 'hoogte=-1'; echo 'breedte=-1'; fi
     } | crlf > "$data/themas/$id.zld"
     echo "$id" >> "$work/list"
 done
@@ -88,6 +106,12 @@ sleep 3
 xdotool mousemove 42 $((111 + 58 + 160 + 35))
 sleep 1
 import -window root "$OUT/favourites-hover.png"
+# A click on the first favourite: its square turns yellow and its site opens in a frame of its size.
+xdotool mousemove 42 $((111 + 58 + 35)) click 1
+sleep 2
+xdotool mousemove 640 700
+sleep 0.5
+import -window root "$OUT/favourites-open.png"
 # The theme menu: a click on the theme picture at the right end of the navigation bar.
 xdotool mousemove 1180 64 click 1
 sleep 1
@@ -104,10 +128,10 @@ kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 SHOOT
 
-env -u http_proxy -u https_proxy \
+env http_proxy="$proxy" https_proxy="$proxy" no_proxy= \
     ZOOBRIX_COMMON_APPDATA="$work/common" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" \
     XDG_DATA_HOME="$work/share" XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory \
     GST_PLUGIN_FEATURE_RANK=openalsink:NONE,pulsesink:NONE \
     PROGRAM="$program" WORK="$work" OUT="$out" \
     xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/shoot.sh"
-echo "written: $out/favourites-hover.png $out/favourites-menu.png $out/favourites-theme.png"
+echo "written: $out/favourites-{hover,open,menu,theme}.png"
