@@ -1,5 +1,7 @@
 #include "themes/favouritearea.h"
 
+#include <gtkmm/popover.h>
+
 namespace zoobrix {
 
 FavouriteArea::FavouriteArea() : Glib::ObjectBase("ZoobrixFavouriteArea")
@@ -46,6 +48,12 @@ void FavouriteArea::measure_vfunc(Gtk::Orientation, int, int& minimum, int& natu
 
 void FavouriteArea::size_allocate_vfunc(int, int, int)
 {
+    // A window shown beside the area (the hint window) is placed again with it.
+    for (Gtk::Widget* child = get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+        if (auto* popover = dynamic_cast<Gtk::Popover*>(child)) {
+            popover->present();
+        }
+    }
     for (const Child& child : m_children) {
         if (!child.widget->get_visible()) {
             continue;
