@@ -21,12 +21,15 @@ ALLOWED = {
     "profiles": ("themes",) + LOGIC,
     "filter": ("profiles", "themes") + LOGIC,
     "media": ("filter", "profiles", "themes") + LOGIC,
+    # The clocks, the lockdown and the watcher: the time clock answers the navigation gate's question.
+    "supervision": ("filter", "profiles", "themes") + LOGIC,
     # The web engine's extension runs inside the web processes and judges by the filter's rules.
     "platform/webextension": ("filter", "platform", "common"),
     # Programs.
     "tools": ("filter", "profiles", "themes") + LOGIC,
     "installer": ("themes",) + LOGIC,
-    "browser": ("media", "filter", "profiles", "themes") + LOGIC,
+    "watchdog": (),
+    "browser": ("supervision", "media", "filter", "profiles", "themes") + LOGIC,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+(?:/[^"/]+)*)/[^"/]+"')

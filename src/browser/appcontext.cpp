@@ -1,7 +1,7 @@
 #include "browser/appcontext.h"
 
 #include "filter/nullmediadecision.h"
-#include "filter/nulltimeclock.h"
+#include "platform/glibtimersource.h"
 #include "platform/instancelock.h"
 
 namespace zoobrix {
@@ -22,7 +22,7 @@ std::filesystem::path snapshotFileOr(std::filesystem::path given)
 } // namespace
 
 AppContext::AppContext(Services services)
-    : timeClock(orDefault<TimeClock, NullTimeClock>(std::move(services.timeClock))),
+    : timers(orDefault<TimerSource, GlibTimerSource>(std::move(services.timers))),
       media(orDefault<MediaDecision, NullMediaDecision>(std::move(services.media))),
       subresourceFilter(state, profile, settings, lists, folders.dataFolder,
                         snapshotFileOr(std::move(services.snapshotFile))),

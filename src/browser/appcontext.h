@@ -9,7 +9,9 @@
 #include "filter/subresourcefilter.h"
 #include "filter/urllists.h"
 #include "platform/filteringproxy.h"
+#include "platform/repeatingtimer.h"
 #include "profiles/userprofile.h"
+#include "supervision/browsingclock.h"
 
 #include <filesystem>
 #include <memory>
@@ -27,7 +29,7 @@ struct AppContext
     // The services as the program starts them; what is left empty gets the program's own.
     struct Services
     {
-        std::unique_ptr<TimeClock> timeClock; // none: time is never up (until the clocks exist)
+        std::unique_ptr<TimerSource> timers;  // the clocks' timers; none: the main loop's
         std::unique_ptr<MediaDecision> media; // none: no address is a media address (until the media page)
         std::filesystem::path snapshotFile;   // the web processes' blacklist; none: in the runtime folder
     };
@@ -50,8 +52,11 @@ struct AppContext
     AddressList visitedSites; // the quick menu's visited sites, newest first
     AddressList reviewList;   // the "http://" addresses opened since the user's last navigation
 
-    // The time clock and the media player as the navigation gate sees them.
-    const std::unique_ptr<TimeClock> timeClock;
+    // The timers of the clocks and the window watcher.
+    const std::unique_ptr<TimerSource> timers;
+    // The time clock, which the navigation gate asks whether browsing time is up.
+    BrowsingClock timeClock{*timers};
+    // The media player as the navigation gate sees it.
     const std::unique_ptr<MediaDecision> media;
     // The blacklist of the engine's web processes, kept in step with the lists, the profile and the
     // filter switch.

@@ -4,6 +4,7 @@
 // stopped that many milliseconds after the main window has been created.
 
 #include "browser/appcontext.h"
+#include "browser/modalquestion.h"
 #include "browser/tform1.h"
 #include "core/commonappdata.h"
 #include "core/maininitialiser.h"
@@ -11,6 +12,10 @@
 #include "platform/handlerguard.h"
 #include "platform/instancelock.h"
 #include "profiles/profilefile.h"
+#include "supervision/clockspart.h"
+#include "supervision/desktopguard.h"
+#include "supervision/restartwatchdog.h"
+#include "supervision/ttijdklokform.h"
 #include "themes/favouritespart.h"
 #include "themes/themestorage.h"
 #include "themes/thintform.h"
@@ -76,12 +81,26 @@ std::filesystem::path extensionFolder(const std::filesystem::path& programFolder
     return beside;
 }
 
-// The user manager's activation at start-up, as far as its parts exist: the start user's profile is
-// read (with the active theme it names), the theme menu offers the user's themes, the user and theme are
-// shown, the column shows the theme's favourites, the browser shows no dialogs of its own, the menu lock
-// follows the profile and the top area shows the navigation tab.
-void activateStartUser(zoobrix::AppContext& context, zoobrix::TForm1& window)
+// The running program's own file, which the restart watchdog starts again.
+std::filesystem::path browserProgram()
 {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec);
+}
+
+// The user manager's activation at start-up, as far as its parts exist: Ctrl+N and Ctrl+P are blocked, the
+// start user's profile is read (with the active theme it names), the theme menu offers the user's themes,
+// the user and theme are shown, the column shows the theme's favourites, the browser shows no dialogs of
+// its own, the clocks follow the profile, the restart watchdog is switched,
+// the desktop is locked down when the profile asks for it, the menu lock follows the profile and the top
+// area shows the navigation tab.
+void activateStartUser(zoobrix::AppContext& context, zoobrix::TForm1& window, zoobrix::Ttijdklokform& clocks,
+                       zoobrix::RestartWatchdog& watchdog, const zoobrix::Ttijdklokform::Tell& tell)
+{
+    zoobrix::DesktopGuard& desktop = window.desktopGuard();
+    desktop.blockKey(GDK_KEY_n);
+    desktop.blockKey(GDK_KEY_p);
+
     const zoobrix::ThemeStorage themes(context.folders.themesFolder, context.folders.downloadsFolder);
     zoobrix::readProfile(context.folders.usersFolder, context.state.activeUser, context.profile,
                          themes.listThemes(), context.state.activeTheme);
@@ -89,7 +108,25 @@ void activateStartUser(zoobrix::AppContext& context, zoobrix::TForm1& window)
     window.showUserAndTheme();
     window.favourites().fillPanel(context.state.activeTheme, true);
     window.browser().setSilent(true);
-    context.state.menuLocked = context.profile.Blokmenu;
+    const zoobrix::UserProfile& profile = context.profile;
+    // The switch clock: shown and started from its starting places, or hidden and stopped.
+    window.clocks().switchClock().applyProfile(profile.StartWisselKlok);
+    // The time clock: started from 0 with the profile's minutes, or stopped.
+    if (profile.StartTijdKlok) {
+        clocks.setTimeClockMinutes(profile.MinTijdKlok);
+        clocks.startTimeClock();
+    } else {
+        clocks.stopTimeClock();
+    }
+    if (!watchdog.setWatchdog(profile.Restart, context.state.activeUser)) {
+        tell(zoobrix::RestartWatchdog::notAvailableMessage);
+    }
+    // At start-up the lockdown is only ever taken, never lifted.
+    if (profile.Nieteruit) {
+        desktop.lockDown();
+        desktop.startWindowWatcher();
+    }
+    context.state.menuLocked = profile.Blokmenu;
     window.showNavigationTab();
 }
 
@@ -131,6 +168,16 @@ int main(int argc, char* argv[])
     // The hint window goes after the main window, whose favourites column shows it.
     std::unique_ptr<zoobrix::Thintform> hintWindow;
     std::unique_ptr<zoobrix::TForm1> mainWindow;
+    std::unique_ptr<zoobrix::Ttijdklokform> clockDialog;
+    zoobrix::RestartWatchdog watchdog(setup.input.programFolder, browserProgram());
+    // Messages for a parent, over the clock dialog while it shows.
+    const zoobrix::Ttijdklokform::Tell tell = [&](const std::string& text) {
+        if (clockDialog && clockDialog->get_visible()) {
+            zoobrix::ModalQuestion::tell(*clockDialog, text);
+        } else if (mainWindow) {
+            zoobrix::ModalQuestion::tell(*mainWindow, text);
+        }
+    };
     application->signal_activate().connect([&] {
         if (mainWindow) {
             return;
@@ -149,9 +196,18 @@ int main(int argc, char* argv[])
         mainWindow->queue_draw();
         mainWindow->fillBrowserPage();
         mainWindow->queue_draw();
+        // The time clock window.
+        clockDialog =
+            zoobrix::Ttijdklokform::create(context.timeClock, mainWindow->clocks().switchClock(), tell);
+        application->add_window(*clockDialog);
+        mainWindow->clocks().setSwitchMinutesField(
+            [&clockDialog] { return clockDialog->switchClockMinutes(); });
+        mainWindow->desktopGuard().watchOwnWindow(*clockDialog);
+        // The parents' Exit stops the restart watchdog.
+        mainWindow->signalExiting().connect([&watchdog] { watchdog.setWatchdog(false, {}); });
         // The user manager's part at start-up: the start user's profile is read and applied. (The URL
         // lists, which the active-theme editor holds, live in the context.)
-        activateStartUser(context, *mainWindow);
+        activateStartUser(context, *mainWindow, *clockDialog, watchdog, tell);
 
         // 4. The active theme's URL lists.
         context.subresourceFilter.reloadUrlLists();
@@ -168,6 +224,7 @@ int main(int argc, char* argv[])
     const int status = application->run(0, nullptr);
     // 8. The lock is released, then the windows are destroyed.
     lock.reset();
+    clockDialog.reset();
     mainWindow.reset();
     hintWindow.reset();
     return status;

@@ -13,6 +13,9 @@
 #include "platform/handlerguard.h"
 #include "platform/soundplayer.h"
 #include "platform/uiwidget.h"
+#include "platform/x11desktoplock.h"
+#include "supervision/clockspart.h"
+#include "supervision/desktopguard.h"
 #include "themes/favouritespart.h"
 
 #include <array>
@@ -273,7 +276,7 @@ void TForm1::createParts()
         NavigationBarsPart::Services{c.state, c.profile, *c.media, c.subresourceFilter});
     m_gate = std::make_unique<GatePart>(*this, *m_browser, c.state, c.profile, c.rules,
                                         NavigationGate::Lists{c.blockedList, c.visitedSites, c.reviewList},
-                                        *c.timeClock, *c.media);
+                                        c.timeClock, *c.media);
     m_downloads =
         std::make_unique<DownloadsPart>(*this, *m_browser, c.state, c.rules, c.blockedList, *c.media);
     m_popups = std::make_unique<PopupPart>(
@@ -285,6 +288,11 @@ void TForm1::createParts()
         FavouritesPart::Services{c.state, ThemeStorage(c.folders.themesFolder, c.folders.downloadsFolder),
                                  c.profile.ToonHint, c.profile.gebruikfav,
                                  [&c] { c.subresourceFilter.reloadUrlLists(); }});
+    m_clocks = std::make_unique<ClocksPart>(m_builder, *this, c.timeClock, *c.timers, c.profile);
+    m_desktop =
+        std::make_unique<DesktopGuard>(*this, std::make_unique<X11DesktopLock>(*this), *c.timers, c.profile);
+    // The window watcher runs from the window's creation until the profile or the parents' menu stop it.
+    m_desktop->startWindowWatcher();
 }
 
 void TForm1::connectParts()

@@ -15,6 +15,8 @@ namespace zoobrix {
 
 class BrowserFramePart;
 class BrowserView;
+class ClocksPart;
+class DesktopGuard;
 class DownloadsPart;
 class FavouritesPart;
 class FrameGeometry;
@@ -132,6 +134,8 @@ public:
     PopupPart& popups() { return *m_popups; }
     DownloadsPart& downloads() { return *m_downloads; }
     FavouritesPart& favourites() { return *m_favourites; }
+    ClocksPart& clocks() { return *m_clocks; }
+    DesktopGuard& desktopGuard() { return *m_desktop; }
 
     // For tests only: a control of the window's layout by its name; throws std::out_of_range when there
     // is none of that type. Code of the program reaches controls only through the part that owns them.
@@ -176,6 +180,8 @@ private:
     std::unique_ptr<DownloadsPart> m_downloads;
     std::unique_ptr<PopupPart> m_popups;
     std::unique_ptr<FavouritesPart> m_favourites;
+    std::unique_ptr<ClocksPart> m_clocks;
+    std::unique_ptr<DesktopGuard> m_desktop; // the lockdown and the window watcher (Timer1)
 
     Glib::RefPtr<Gtk::GestureClick> m_hook;
     Glib::RefPtr<Gtk::CssProvider> m_style;

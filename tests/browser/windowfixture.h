@@ -53,7 +53,7 @@ protected:
     {
         m_programFolder = m_root / "program";
         std::filesystem::create_directories(m_programFolder);
-        for (const char* sound : {"klik.wav", "verboden.wav"}) {
+        for (const char* sound : {"klik.wav", "verboden.wav", "fluit.wav"}) {
             std::filesystem::copy_file(std::filesystem::path(ZOOBRIX_DATA_DIR) / sound,
                                        m_programFolder / sound);
         }
@@ -63,7 +63,7 @@ protected:
         auto media = std::make_unique<CountingMedia>();
         m_media = media.get();
         m_context = std::make_unique<AppContext>(
-            AppContext::Services{nullptr, std::move(media), m_root / "snapshot" / "blacklist.snapshot"});
+            AppContext::Services{makeTimers(), std::move(media), m_root / "snapshot" / "blacklist.snapshot"});
         m_context->profile.StartURL = "file://" + m_startPage.string();
         beforeCreation(*m_context);
 
@@ -91,6 +91,8 @@ protected:
 
     // Changes the context before the window exists (the start user's profile, say).
     virtual void beforeCreation(AppContext&) {}
+    // The timers of the clocks and the watcher; none: the main loop's.
+    virtual std::unique_ptr<TimerSource> makeTimers() { return nullptr; }
 
     TForm1& window() { return *m_window; }
     AppContext& context() { return *m_context; }

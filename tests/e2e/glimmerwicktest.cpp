@@ -122,6 +122,8 @@ void GlimmerwickTest::writeDataFolder(const Rules& rules, const Lists& lists)
     for (const char* key : {"Blokpdf", "Blokdoc", "Blokxls", "Bloktxt", "Blokppt"}) {
         profile.push_back(setting(key, rules.blockDocuments));
     }
+    // The tests move the focus away from the window and back, which a locked-down desktop does not allow.
+    profile.push_back(setting("Nieteruit", false));
     profile.push_back("[Favorieten]");
     profile.push_back("StartURL=" + std::string(KidsSite::startPage));
     profile.push_back(std::string("gebruikfav=") + theme + "*");
