@@ -1,11 +1,10 @@
 // The favourites column on the real main window: its places, paging, the hint window and the theme menu,
 // and a favourite opened by the real web engine from a test web server on 127.0.0.1.
 
-#include "support/webserver.h"
+#include "servedwindowfixture.h"
 #include "themes/bitmap.h"
 #include "themes/favouritespart.h"
 #include "themes/thintform.h"
-#include "windowfixture.h"
 
 #include <cstdlib>
 #include <gdk/gdk.h>
@@ -18,24 +17,17 @@ using namespace std::chrono_literals;
 
 constexpr const char* favouriteAddress = "http://kids.example/favourite";
 
-SiteMap site()
+SiteMap siteMap()
 {
     SitePage page;
     page.body = "<html><body><h1>A favourite</h1></body></html>";
     return {{favouriteAddress, page}};
 }
 
-class FavouritesTest : public WindowTest
+class FavouritesTest : public ServedWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        m_server =
-            std::make_unique<WebServer>(ZOOBRIX_PYTHON, ZOOBRIX_TEST_SERVER, m_root / "server", site());
-        ASSERT_TRUE(m_server->ready());
-        setenv("http_proxy", m_server->proxyAddress().c_str(), 1);
-        WindowTest::SetUp();
-    }
+    SiteMap site() const override { return siteMap(); }
 
     void TearDown() override
     {
@@ -43,9 +35,7 @@ protected:
             favourites().setHintWindow(nullptr);
         }
         m_hint.reset();
-        WindowTest::TearDown();
-        // Later tests of the run reach nothing again.
-        setenv("http_proxy", "http://127.0.0.1:1", 1);
+        ServedWindowTest::TearDown();
     }
 
     void beforeCreation(AppContext& context) override
@@ -76,7 +66,6 @@ protected:
         return *m_hint;
     }
 
-    std::unique_ptr<WebServer> m_server;
     std::unique_ptr<Thintform> m_hint;
 };
 

@@ -4,9 +4,8 @@
 
 #include "common/textfile.h"
 #include "platform/hiddenbrowser.h"
+#include "servedwindowfixture.h"
 #include "support/enginescript.h"
-#include "support/webserver.h"
-#include "windowfixture.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,7 +51,7 @@ SitePage clicker(const std::string& attributes, int times = 1)
                 "300);}go();</script>");
 }
 
-SiteMap site()
+SiteMap siteMap()
 {
     const std::string tall = "<div style='height:3000px;width:3000px'>pop-up</div>";
     return {
@@ -89,24 +88,10 @@ SiteMap site()
     };
 }
 
-class PopupWindowTest : public WindowTest
+class PopupWindowTest : public ServedWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        m_server =
-            std::make_unique<WebServer>(ZOOBRIX_PYTHON, ZOOBRIX_TEST_SERVER, m_root / "server", site());
-        ASSERT_TRUE(m_server->ready());
-        setenv("http_proxy", m_server->proxyAddress().c_str(), 1);
-        WindowTest::SetUp();
-    }
-
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        // Later tests of the run reach nothing again.
-        setenv("http_proxy", "http://127.0.0.1:1", 1);
-    }
+    SiteMap site() const override { return siteMap(); }
 
     void beforeCreation(AppContext& context) override
     {
@@ -155,8 +140,6 @@ protected:
         return test::evaluateScript(WEBKIT_WEB_VIEW(window().browser().widget().gobj()), script,
                                     [](const std::function<bool()>& done) { runUntil(done, 5s); });
     }
-
-    std::unique_ptr<WebServer> m_server;
 };
 
 TEST_F(PopupWindowTest, ListedPopupIsSuppressedAndTheSwitchAllowsIt)
