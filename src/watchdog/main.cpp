@@ -4,11 +4,15 @@
 //
 // Started by the browser with its standard input connected to the browser. The line "quit" ends the
 // watchdog; the browser's end without it (a crash, a kill) closes the input, and the watchdog then starts
-// PROGRAM with the ARGUMENTs in its own place. It keeps no files and talks to nobody else.
+// PROGRAM with the ARGUMENTs in its own place, after a pause that grows while the browser keeps failing
+// soon after its start (RestartPause). It keeps no files and talks to nobody else.
+
+#include "watchdog/restartpause.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <thread>
@@ -49,12 +53,19 @@ int main(int argc, char* argv[])
         std::fputs("usage: zoobrix-watchdog PROGRAM [ARGUMENT...]\n", stderr);
         return 2;
     }
+    const auto started = std::chrono::steady_clock::now();
     if (quitAsked()) {
         return 0;
     }
-    // The browser has ended abnormally. Its lock on the single instance goes with its process; a short
-    // pause lets the kernel finish tearing it down.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The browser has ended abnormally. Its lock on the single instance goes with its process; the pause
+    // (at least a short one) lets the kernel finish tearing it down.
+    using zoobrix::RestartPause;
+    const auto ran =
+        std::chrono::duration_cast<RestartPause::Milliseconds>(std::chrono::steady_clock::now() - started);
+    const RestartPause::Milliseconds pause =
+        RestartPause::next(RestartPause::read(std::getenv(RestartPause::variable)), ran);
+    std::this_thread::sleep_for(pause);
+    setenv(RestartPause::variable, RestartPause::write(pause).c_str(), 1);
     const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (nothing >= 0) {
         dup2(nothing, STDIN_FILENO);
