@@ -75,6 +75,7 @@ public:
     void navigateTo(const std::string&) override {}
     std::string currentAddress() const override { return {}; }
     void prepareUserNavigation() override {}
+    void abandonTransfers() override {}
     void startUserClick() override {}
     void endUserClick() override {}
     void setFrameSize(std::optional<int>, std::optional<int>) override {}

@@ -8,9 +8,10 @@ namespace zoobrix {
 
 namespace {
 
-template <class Service, class Default> std::unique_ptr<Service> orDefault(std::unique_ptr<Service> given)
+template <class Service, class Default, class... Args>
+std::unique_ptr<Service> orDefault(std::unique_ptr<Service> given, Args&... args)
 {
-    return given ? std::move(given) : std::make_unique<Default>();
+    return given ? std::move(given) : std::make_unique<Default>(args...);
 }
 
 // The blacklist snapshot lives in the user's runtime folder, which only this user's session sees.
@@ -23,7 +24,7 @@ std::filesystem::path snapshotFileOr(std::filesystem::path given)
 
 AppContext::AppContext(Services services)
     : timers(orDefault<TimerSource, GlibTimerSource>(std::move(services.timers))),
-      media(orDefault<MediaDecision, NullMediaDecision>(std::move(services.media))),
+      media(orDefault<MediaDecision, NullMediaDecision>(std::move(services.media), state)),
       subresourceFilter(state, profile, settings, lists, folders.dataFolder,
                         snapshotFileOr(std::move(services.snapshotFile))),
       networkGuard([&judge = subresourceFilter.connectionJudge()](

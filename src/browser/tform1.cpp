@@ -517,7 +517,7 @@ void TForm1::exitProgram()
     m_context.state.exitRequested = true;
     m_exiting.emit();
     m_context.media->stopMediaPlayback();
-    m_context.state.mediaTransferAbandoned = true;
+    abandonTransfers();
     close();
 }
 
@@ -555,12 +555,16 @@ std::string TForm1::currentAddress() const
 
 void TForm1::prepareUserNavigation()
 {
-    // Open transfers of the theme packages and the media player see this and end.
-    m_context.state.mediaTransferAbandoned = true;
+    abandonTransfers();
     fillBrowserPage();
     startUserClick();
     m_context.reviewList.clear();
     m_context.blockedList.clear();
+}
+
+void TForm1::abandonTransfers()
+{
+    m_context.media->abandonMediaTransfer();
 }
 
 void TForm1::setFrameSize(std::optional<int> width, std::optional<int> height)

@@ -74,6 +74,7 @@ public:
     void navigateTo(const std::string& address) override;
     std::string currentAddress() const override;
     void prepareUserNavigation() override;
+    void abandonTransfers() override;
     void startUserClick() override;
     void endUserClick() override;
     void setFrameSize(std::optional<int> width, std::optional<int> height) override;

@@ -42,6 +42,8 @@ public:
     // Before a navigation of the user's own (a button, a favourite): open transfers end, the frame takes
     // the whole page, the navigation counts as the user's own, the lists of the last navigation are emptied.
     virtual void prepareUserNavigation() = 0;
+    // Open transfers (media files, theme packages, updates) end; what they fetched is thrown away.
+    virtual void abandonTransfers() = 0;
     // The user clicked: the next navigation is the user's own for the next 250 ms (the click timer runs
     // again).
     virtual void startUserClick() = 0;

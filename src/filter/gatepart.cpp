@@ -3,6 +3,8 @@
 #include "core/mainwindowhost.h"
 #include "platform/browserview.h"
 
+#include <memory>
+#include <optional>
 #include <string_view>
 
 namespace zoobrix {
@@ -22,7 +24,31 @@ bool GatePart::navigationRequested(const NavigationRequest& request)
     if (request.pageInitiated) {
         m_gate.translateAddress(request.url, page);
     }
-    return m_gate.beforeNavigate(request.url, page);
+    // A media address waits for its probe: the engine holds the navigation until the gate answers.
+    struct Pending
+    {
+        bool returned = false;
+        std::optional<bool> cancel;
+        std::shared_ptr<HeldNavigation> held;
+    };
+    auto pending = std::make_shared<Pending>();
+    m_gate.decideNavigation(request.url, page, [pending](bool cancel) {
+        if (!pending->returned) {
+            pending->cancel = cancel;
+        } else if (pending->held) {
+            pending->held->answer(cancel);
+            pending->held.reset();
+        }
+    });
+    pending->returned = true;
+    if (pending->cancel) {
+        return *pending->cancel;
+    }
+    if (request.hold) {
+        pending->held = request.hold();
+    }
+    // Unheld (a caller that cannot wait), the navigation does not happen.
+    return true;
 }
 
 void GatePart::setStatus(StatusState state)

@@ -2,6 +2,8 @@
 
 #include "core/statusstate.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace zoobrix {
@@ -31,14 +33,25 @@ enum class MediaOutcome
     refused  // a media address the profile does not allow
 };
 
-// The media player's decisions. Until the media page exists: no probe request, outcome none.
+// The media player's decisions.
 class MediaDecision
 {
 public:
+    // The answer to a probe; nullopt when the probe was abandoned (abandonMediaTransfer) before it ended.
+    using ProbeAnswer = std::function<void(const std::optional<MediaProbe>& probe)>;
+
     virtual ~MediaDecision() = default;
-    virtual MediaProbe probeMedia(const std::string& address) = 0;
+    // Asks the server for address's headers. answer runs exactly once: later on the user-interface thread
+    // (the window runs meanwhile), or at once when nothing needs asking. A probe that failed answers not
+    // small with an empty content type.
+    virtual void probeMedia(const std::string& address, ProbeAnswer answer) = 0;
+    // Starts the player that the probe calls for, if any, and says what became of the address.
     virtual MediaOutcome handleMediaAddress(const std::string& address, const MediaProbe& probe) = 0;
+    // Stops both players and hides the transfer's progress.
     virtual void stopMediaPlayback() = 0;
+    // Ends the running fetches and probes (their files are deleted, nothing plays) and marks the transfer
+    // abandoned.
+    virtual void abandonMediaTransfer() = 0;
 };
 
 // What the gate does to the main window.

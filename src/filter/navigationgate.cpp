@@ -7,6 +7,7 @@
 #include "profiles/userprofile.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zoobrix {
 
@@ -56,29 +57,87 @@ bool NavigationGate::endsWithExtension(std::string_view lowered, std::string_vie
     return lowered.ends_with(extension);
 }
 
+// One navigation on its way through the gate.
+struct NavigationGate::Run
+{
+    std::string url; // own copies: the caller's strings may not outlive a probe
+    std::string pageAddress;
+    std::string lowered;
+    Answer answer;
+    bool cancel = false;
+    bool judged = false; // the lists have given their verdict
+};
+
 bool NavigationGate::beforeNavigate(const std::string& url, std::string_view pageAddress)
 {
-    // Own copies: a media probe lets other handlers run, and the caller's strings may not outlive them.
-    const std::string address = url;
-    const std::string page{pageAddress};
-    bool cancel = false;
-    bool judged = false;
-    try {
-        runGate(address, page, cancel, judged);
-    } catch (...) {
-        // The gate runs inside an engine callback: nothing may leave it. The value reached so far stands,
-        // except that an address the lists have not judged yet never passes while the filter is on.
-        if (!judged && m_state.filterOn) {
-            cancel = true;
+    std::optional<bool> answered;
+    auto slot = std::make_shared<std::optional<bool>*>(&answered);
+    decideNavigation(url, pageAddress, [slot](bool cancel) {
+        if (*slot != nullptr) {
+            **slot = cancel;
         }
-    }
-    return cancel;
+    });
+    *slot = nullptr;
+    return answered.value_or(true);
 }
 
-void NavigationGate::runGate(const std::string& url, const std::string& pageAddress, bool& cancel,
-                             bool& judged)
+void NavigationGate::decideNavigation(const std::string& url, std::string_view pageAddress, Answer answer)
 {
-    const std::string l = toLowerAnsi(url);
+    auto run = std::make_shared<Run>();
+    run->url = url;
+    run->pageAddress = std::string(pageAddress);
+    run->answer = std::move(answer);
+    bool probing = false;
+    try {
+        run->lowered = toLowerAnsi(run->url);
+        probing = runFirstSteps(*run);
+    } catch (...) {
+        failed(*run);
+        return;
+    }
+    if (!probing) {
+        runLastSteps(*run, MediaProbe{});
+        return;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    try {
+        // 9. Media: only the candidates are probed; the others go on with an empty probe.
+        m_media.probeMedia(run->url, [this, alive, run](const std::optional<MediaProbe>& probe) {
+            if (alive.expired() || !run->answer) {
+                return;
+            }
+            if (!probe) {
+                // The user went elsewhere while the server was asked: nothing is played, the navigation
+                // that was waiting does not happen.
+                Answer waiting = std::move(run->answer);
+                waiting(true);
+                return;
+            }
+            runLastSteps(*run, *probe);
+        });
+    } catch (...) {
+        failed(*run);
+    }
+}
+
+void NavigationGate::failed(Run& run)
+{
+    if (!run.answer) {
+        return;
+    }
+    // The gate runs inside an engine callback: nothing may leave it. The value reached so far stands,
+    // except that an address the lists have not judged yet never passes while the filter is on.
+    if (!run.judged && m_state.filterOn) {
+        run.cancel = true;
+    }
+    Answer answer = std::move(run.answer);
+    answer(run.cancel);
+}
+
+bool NavigationGate::runFirstSteps(Run& run)
+{
+    const std::string& url = run.url;
+    const std::string& l = run.lowered;
 
     // 1. A navigation of the user's own.
     if (m_state.recentClick) {
@@ -97,16 +156,16 @@ void NavigationGate::runGate(const std::string& url, const std::string& pageAddr
     m_window.setSilent(m_profile.Geendialoog);
 
     // 5. Lists.
-    if (blockedByLists(url, pageAddress)) {
-        cancel = true;
+    if (blockedByLists(url, run.pageAddress)) {
+        run.cancel = true;
         m_lists.blocked.addUnlessPresent(url);
         m_window.setStatus(StatusState::forbidden);
     }
-    judged = true;
+    run.judged = true;
 
     // 6. Time. A media page or a time-up page gives way to the new page.
     if (m_clock.timeIsUp()) {
-        cancel = true;
+        run.cancel = true;
     } else if (url != blankPage) {
         m_window.showBrowserPage();
         m_media.stopMediaPlayback();
@@ -115,47 +174,59 @@ void NavigationGate::runGate(const std::string& url, const std::string& pageAddr
     // 7. Document types.
     for (const DocumentType& type : documentTypes) {
         if (m_profile.*type.blockKey && endsWithExtension(l, type.extension)) {
-            cancel = true;
+            run.cancel = true;
         }
     }
 
     // 8. RealMedia.
     if (!m_profile.Toonrealmedia && endsWithAny(l, realMediaExtensions)) {
-        cancel = true;
+        run.cancel = true;
     }
 
-    // 9. Media.
-    MediaProbe probe;
-    if (endsWithAny(l, mediaCandidates)) {
-        probe = m_media.probeMedia(url);
-    }
-    m_state.mediaDiverted = false;
-    switch (m_media.handleMediaAddress(url, probe)) {
-    case MediaOutcome::handled:
-        m_state.mediaDiverted = true;
-        cancel = true;
-        break;
-    case MediaOutcome::refused:
-        cancel = true;
-        break;
-    case MediaOutcome::none:
-        break;
-    }
+    return endsWithAny(l, mediaCandidates);
+}
 
-    // 10. Filter switch.
-    if (!m_state.filterOn) {
-        cancel = false;
-    } else if (cancel && !m_state.mediaDiverted && !m_lists.blocked.empty()) {
-        m_window.setStatus(StatusState::forbidden);
-    }
+void NavigationGate::runLastSteps(Run& run, const MediaProbe& probe)
+{
+    try {
+        const std::string& url = run.url;
 
-    // 11. Theme packages, while the theme area is open.
-    if (m_window.themeAreaOpen() && endsWithExtension(l, themePackageExtension)) {
-        m_window.downloadThemePackage(url);
-        m_window.setStatus(StatusState::ready);
+        // 9. Media.
+        m_state.mediaDiverted = false;
+        switch (m_media.handleMediaAddress(url, probe)) {
+        case MediaOutcome::handled:
+            m_state.mediaDiverted = true;
+            run.cancel = true;
+            break;
+        case MediaOutcome::refused:
+            run.cancel = true;
+            break;
+        case MediaOutcome::none:
+            break;
+        }
+
+        // 10. Filter switch.
+        if (!m_state.filterOn) {
+            run.cancel = false;
+        } else if (run.cancel && !m_state.mediaDiverted && !m_lists.blocked.empty()) {
+            m_window.setStatus(StatusState::forbidden);
+        }
+
+        // 11. Theme packages, while the theme area is open.
+        if (m_window.themeAreaOpen() && endsWithExtension(run.lowered, themePackageExtension)) {
+            m_window.downloadThemePackage(url);
+            m_window.setStatus(StatusState::ready);
+        }
+    } catch (...) {
+        failed(run);
+        return;
     }
 
     // 12. The browser receives cancel.
+    if (run.answer) {
+        Answer answer = std::move(run.answer);
+        answer(run.cancel);
+    }
 }
 
 void NavigationGate::translateAddress(const std::string& address, std::string_view pageAddress)

@@ -3,6 +3,8 @@
 #include "filter/gateservices.h"
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,8 +17,8 @@ class AddressList;
 
 // The decision taken before the main browser opens any address, for the page and for every frame in it,
 // and the earlier translation hook that sees the addresses a page asks for. Steps and their order are
-// fixed; every collaborator is read afresh at each step, as a media probe may let other handlers run
-// before the gate goes on.
+// fixed; every collaborator is read afresh at each step, as the window runs on while a media probe waits
+// for its server, and the gate goes on from the probe's answer.
 class NavigationGate
 {
 public:
@@ -40,11 +42,19 @@ public:
     NavigationGate(ProgramState& state, const UserProfile& profile, const FilterRules& rules, Lists lists,
                    TimeClock& clock, MediaDecision& media, GateWindow& window);
 
-    // Returns Cancel for a navigation of the main browser to url. pageAddress is the page that holds the
-    // frame when the navigation is for a frame (empty for the page itself).
+    // Cancel, or not, for a navigation.
+    using Answer = std::function<void(bool cancel)>;
+
+    // Judges a navigation of the main browser to url and gives answer the Cancel value, exactly once: at
+    // once, or after the media probe a media address needs. pageAddress is the page that holds the frame
+    // when the navigation is for a frame (empty for the page itself).
     // Should a step fail before the lists have judged the address, the navigation is cancelled (unless the
     // filter is switched off): an address is never let through unjudged. A later failure ends the gate
-    // with the Cancel value reached so far.
+    // with the Cancel value reached so far. A probe that was abandoned (the user went elsewhere meanwhile)
+    // cancels, and its address is not offered to the player.
+    void decideNavigation(const std::string& url, std::string_view pageAddress, Answer answer);
+    // The same, for a media decision that answers its probes at once (tests, tools): the answer reached
+    // before anything had to wait. A probe still under way counts as cancel; its answer is dropped.
     bool beforeNavigate(const std::string& url, std::string_view pageAddress = {});
 
     // An address that a page asks for (a link click, a script, a redirect): marks a navigation of the
@@ -56,8 +66,14 @@ public:
     static bool endsWithExtension(std::string_view lowered, std::string_view extension);
 
 private:
-    // Sets cancel step by step; judged once the lists have given their verdict.
-    void runGate(const std::string& url, const std::string& pageAddress, bool& cancel, bool& judged);
+    struct Run;
+
+    // Steps 1 to 8; true when a probe must be waited for before the media step.
+    bool runFirstSteps(Run& run);
+    // The media step and the steps after it, with the probe's answer.
+    void runLastSteps(Run& run, const MediaProbe& probe);
+    // Ends run with its Cancel value after a step failed.
+    void failed(Run& run);
     void runTranslation(const std::string& address, const std::string& pageAddress);
     void beginOwnNavigation();
     void recordHistory(const std::string& url);
@@ -70,6 +86,8 @@ private:
     TimeClock& m_clock;
     MediaDecision& m_media;
     GateWindow& m_window;
+    // Answers of probes that arrive after the gate is gone find this expired.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace zoobrix

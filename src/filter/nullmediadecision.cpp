@@ -1,10 +1,14 @@
 #include "filter/nullmediadecision.h"
 
+#include "core/programstate.h"
+
 namespace zoobrix {
 
-MediaProbe NullMediaDecision::probeMedia(const std::string& /*address*/)
+NullMediaDecision::NullMediaDecision(ProgramState& state) : m_state(state) {}
+
+void NullMediaDecision::probeMedia(const std::string& /*address*/, ProbeAnswer answer)
 {
-    return MediaProbe{};
+    answer(MediaProbe{});
 }
 
 MediaOutcome NullMediaDecision::handleMediaAddress(const std::string& /*address*/,
@@ -14,5 +18,10 @@ MediaOutcome NullMediaDecision::handleMediaAddress(const std::string& /*address*
 }
 
 void NullMediaDecision::stopMediaPlayback() {}
+
+void NullMediaDecision::abandonMediaTransfer()
+{
+    m_state.mediaTransferAbandoned = true;
+}
 
 } // namespace zoobrix

@@ -4,6 +4,7 @@
 #include "core/programstate.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"
+#include "platform/handlerguard.h"
 
 namespace zoobrix {
 
@@ -14,7 +15,7 @@ DownloadHandler::DownloadHandler(ProgramState& state, const FilterRules& rules, 
 
 void DownloadHandler::onURLstring(const std::string& address)
 {
-    // Own copy: the probe lets other handlers run.
+    // Own copy: the probe's answer comes later.
     const std::string u = address;
 
     // The next pop-up starts a new list of blocked addresses.
@@ -28,15 +29,25 @@ void DownloadHandler::onURLstring(const std::string& address)
 
     m_window.setStatus(StatusState::loading);
 
-    // Unlike the gate, every address is probed, whatever its extension.
-    MediaProbe probe;
+    // Unlike the gate, every address is probed, whatever its extension. The window runs on meanwhile.
+    std::weak_ptr<int> alive = m_alive;
     try {
-        probe = m_media.probeMedia(u);
+        m_media.probeMedia(u, [this, alive, u](const std::optional<MediaProbe>& probe) {
+            if (alive.expired() || !probe) {
+                return; // the user went elsewhere: the download is dropped
+            }
+            guarded("a download offered to the media player", [&] { offerToPlayer(u, *probe); });
+        });
     } catch (...) {
-        probe = MediaProbe{};
+        // A probe that could not be asked counts as not small without a type.
+        logHandlerFailure("a download's media probe");
+        offerToPlayer(u, MediaProbe{});
     }
+}
 
-    if (m_media.handleMediaAddress(u, probe) != MediaOutcome::handled) {
+void DownloadHandler::offerToPlayer(const std::string& address, const MediaProbe& probe)
+{
+    if (m_media.handleMediaAddress(address, probe) != MediaOutcome::handled) {
         m_window.setStatus(StatusState::forbidden2);
     }
 }

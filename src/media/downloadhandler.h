@@ -2,6 +2,7 @@
 
 #include "filter/gateservices.h"
 
+#include <memory>
 #include <string>
 
 namespace zoobrix {
@@ -23,11 +24,15 @@ public:
     void onURLstring(const std::string& address);
 
 private:
+    void offerToPlayer(const std::string& address, const MediaProbe& probe);
+
     ProgramState& m_state;
     const FilterRules& m_rules;
     AddressList& m_blocked;
     MediaDecision& m_media;
     MainWindowHost& m_window;
+    // Probe answers that arrive after the handler is gone find this expired.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace zoobrix

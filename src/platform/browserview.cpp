@@ -93,6 +93,8 @@ public:
     void expectNavigation(WebKitNavigationType type, std::string address);
     bool takeExpectedNavigation(WebKitNavigationType type, const std::string& address);
     void decideNavigation(WebKitPolicyDecision* decision);
+    void finishNavigation(WebKitPolicyDecision* decision, const std::string& url, bool ours, bool cancel);
+    class Held;
     void reportLoadFailed(const std::string& address, bool cancelledByUs);
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -120,6 +122,8 @@ public:
     };
 
     Options m_options;
+    // Held decisions answered after the view is gone find this empty.
+    std::shared_ptr<Private*> m_self = std::make_shared<Private*>(this);
     WebKitWebContext* m_context = nullptr;
     WebKitNetworkSession* m_session = nullptr;
     WebKitUserContentManager* m_content = nullptr;
@@ -262,6 +266,7 @@ BrowserView::Private::Private(const Options& options) : m_options(options)
 
 BrowserView::Private::~Private()
 {
+    *m_self = nullptr;
     // The view may outlive us inside its parent: nothing of it may call us any more.
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_view), this);
     g_signal_handlers_disconnect_by_data(m_view, this);
@@ -297,6 +302,48 @@ bool BrowserView::Private::takeExpectedNavigation(WebKitNavigationType type, con
     return false;
 }
 
+// A navigation decision that waits for its handler's answer; the engine holds the navigation meanwhile.
+class BrowserView::Private::Held final : public HeldNavigation
+{
+public:
+    Held(WebKitPolicyDecision* decision, const std::shared_ptr<Private*>& view, std::string url, bool ours)
+        : m_decision(WEBKIT_POLICY_DECISION(g_object_ref(decision))), m_view(view), m_url(std::move(url)),
+          m_ours(ours)
+    {}
+    ~Held() override
+    {
+        if (!m_answered) {
+            webkit_policy_decision_ignore(m_decision);
+        }
+        g_object_unref(m_decision);
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    void answer(bool cancel) override
+    {
+        if (m_answered) {
+            return;
+        }
+        m_answered = true;
+        const std::shared_ptr<Private*> view = m_view.lock();
+        g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: held navigation to %s %s", m_url.c_str(),
+              cancel ? "refused" : "allowed");
+        if (view && *view != nullptr) {
+            (*view)->finishNavigation(m_decision, m_url, m_ours, cancel);
+        } else {
+            webkit_policy_decision_ignore(m_decision);
+        }
+    }
+
+private:
+    WebKitPolicyDecision* m_decision;
+    std::weak_ptr<Private*> m_view;
+    std::string m_url;
+    bool m_ours;
+    bool m_answered = false;
+};
+
 // The engine does not say whether a navigation is for the page or for a frame in it. What is certain:
 // a navigation we asked for (navigateTo, goBack, goForward) is the page's, and a redirect hop while the
 // page's own load is under way, to the address the engine already shows as the page's, is the page's.
@@ -316,6 +363,19 @@ void BrowserView::Private::decideNavigation(WebKitPolicyDecision* decision)
     request.mainFrame = ours || (request.redirect && m_mainProvisional && request.url == viewAddress());
     request.pageAddress = m_shownAddress;
 
+    // A handler that holds the decision answers later, through Held.
+    auto held = std::make_shared<std::shared_ptr<Held>>();
+    auto open = std::make_shared<bool>(true);
+    request.hold = [held, open, decision, this, url = request.url, ours]() -> std::shared_ptr<HeldNavigation> {
+        if (!*open) {
+            return nullptr;
+        }
+        if (!*held) {
+            *held = std::make_shared<Held>(decision, m_self, url, ours);
+        }
+        return *held;
+    };
+
     bool cancel = true;
     try {
         cancel = m_navigation.emit(request);
@@ -324,9 +384,19 @@ void BrowserView::Private::decideNavigation(WebKitPolicyDecision* decision)
         logHandlerFailure("a navigation decision");
         cancel = true;
     }
+    *open = false;
     g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: navigation to %s (%s%s) %s", request.url.c_str(),
-          ours ? "ours" : "the page's", request.redirect ? ", redirect" : "", cancel ? "refused" : "allowed");
-    if (ours && m_pending && request.url == m_pending->spelling) {
+          ours ? "ours" : "the page's", request.redirect ? ", redirect" : "",
+          *held ? "held" : cancel ? "refused" : "allowed");
+    if (!*held) {
+        finishNavigation(decision, request.url, ours, cancel);
+    }
+}
+
+void BrowserView::Private::finishNavigation(WebKitPolicyDecision* decision, const std::string& url, bool ours,
+                                            bool cancel)
+{
+    if (ours && m_pending && url == m_pending->spelling) {
         if (cancel) {
             m_pending.reset(); // refused: it fails as cancelled
         } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sigc++/sigc++.h>
@@ -14,6 +15,15 @@ namespace zoobrix {
 
 class HiddenBrowser;
 
+// A navigation decision that its handler gives later (the engine waits; the window runs meanwhile).
+class HeldNavigation
+{
+public:
+    virtual ~HeldNavigation() = default;
+    // Cancel or let through; only the first answer counts. A decision dropped unanswered is cancelled.
+    virtual void answer(bool cancel) = 0;
+};
+
 // One navigation the engine is about to make, as the gate needs to see it.
 struct NavigationRequest
 {
@@ -26,6 +36,9 @@ struct NavigationRequest
     bool userGesture = false;   // started by a click or key press in the page
     bool pageInitiated = false; // started by the page (link, script, form, redirect), not by navigateTo
     std::string pageAddress;    // the page the navigation starts from (for a frame: the page that holds it)
+    // Called by the handler, while it runs, to answer later through the returned object; what the handler
+    // returns is then not looked at.
+    std::function<std::shared_ptr<HeldNavigation>()> hold;
 };
 
 // A page asks for a new window (a link with a target, a script opening a window).
@@ -92,8 +105,8 @@ public:
     // A view related to this one, for a pop-up to load in; it must not outlive this view.
     std::unique_ptr<HiddenBrowser> createHiddenBrowser();
 
-    // Answer true to cancel. Fired for the page, every frame (nested too) and every redirect hop. A handler
-    // that throws cancels.
+    // Answer true to cancel, or hold the request (NavigationRequest::hold) and answer later. Fired for the
+    // page, every frame (nested too) and every redirect hop. A handler that throws cancels.
     sigc::signal<bool(const NavigationRequest&)>& signalNavigation();
     // The page (main frame) began loading / its document is complete / its load failed. A failed load is
     // not reported as complete. cancelledByUs: the load was cancelled (refused by signalNavigation, stopped,

@@ -142,8 +142,7 @@ void FavouritePanel::openFavourite(int number)
 {
     const LinkRecord record = place(number).record;
     m_host.playSound(clickSound);
-    // Transfers in progress (theme packages, media files, updates) see this and end.
-    m_state.mediaTransferAbandoned = true;
+    m_host.abandonTransfers();
     if (isSelection(m_selectedFavourite)) {
         setColour(m_selectedFavourite, SquareColour::normal);
     }

@@ -366,15 +366,15 @@ TEST_F(WindowTest, BackFromTheMediaPageReturnsWithoutSoundOrHistory)
 {
     window().showCentrePage(CentrePage::video);
     window().control("ImgBtn1").set_sensitive(true);
-    state().mediaTransferAbandoned = false;
     const int stopsBefore = m_media->stops;
+    const int abandonsBefore = m_media->abandons;
 
     click("ImgBtn1");
     EXPECT_TRUE(window().centrePageShowing(CentrePage::BrowserPage));
     EXPECT_TRUE(sounds.empty());
     EXPECT_EQ(m_media->stops, stopsBefore + 1);
     // No navigation preparation: nothing of it happened.
-    EXPECT_FALSE(state().mediaTransferAbandoned);
+    EXPECT_EQ(m_media->abandons, abandonsBefore);
 }
 
 TEST_F(WindowTest, NavigationPreparationEmptiesTheListsAndFillsThePage)
@@ -382,11 +382,12 @@ TEST_F(WindowTest, NavigationPreparationEmptiesTheListsAndFillsThePage)
     context().blockedList.addUnlessPresent("http://a.example/");
     context().reviewList.insertAtTopUnlessPresentNoCase("http://b.example/");
     window().setFrameSize(300, 200);
+    const int abandonsBefore = m_media->abandons;
     window().prepareUserNavigation();
     EXPECT_TRUE(context().blockedList.empty());
     EXPECT_TRUE(context().reviewList.empty());
     EXPECT_TRUE(state().recentClick);
-    EXPECT_TRUE(state().mediaTransferAbandoned);
+    EXPECT_EQ(m_media->abandons, abandonsBefore + 1);
     EXPECT_TRUE(window().clickTimerRunning());
     EXPECT_EQ(window().frameGeometry().frame().width, window().frameGeometry().page().width);
 }
@@ -432,7 +433,7 @@ TEST_P(CloseTest, ClosesUnlessNieteruitIsOnAndExitWasNotAsked)
     if (GetParam().throughExitProgram) {
         window().exitProgram();
         EXPECT_TRUE(state().exitRequested);
-        EXPECT_TRUE(state().mediaTransferAbandoned);
+        EXPECT_GT(m_media->abandons, 0);
     } else {
         window().close();
     }

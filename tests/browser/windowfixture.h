@@ -23,14 +23,16 @@ namespace zoobrix::test {
 class CountingMedia final : public MediaDecision
 {
 public:
-    MediaProbe probeMedia(const std::string&) override { return {}; }
+    void probeMedia(const std::string&, ProbeAnswer answer) override { answer(MediaProbe{}); }
     MediaOutcome handleMediaAddress(const std::string&, const MediaProbe&) override
     {
         return MediaOutcome::none;
     }
     void stopMediaPlayback() override { ++stops; }
+    void abandonMediaTransfer() override { ++abandons; }
 
     int stops = 0;
+    int abandons = 0;
 };
 
 // The new-user wizard as the window sees it.

@@ -73,6 +73,7 @@ public:
     void navigateTo(const std::string& address) override { m_log.add("navigate:" + address); }
     std::string currentAddress() const override { return {}; }
     void prepareUserNavigation() override { m_log.add("prepareUserNavigation"); }
+    void abandonTransfers() override { m_log.add("abandonTransfers"); }
     void startUserClick() override { m_log.add("startClickTimer"); }
     void endUserClick() override { m_log.add("stopClickTimer"); }
     void setFrameSize(std::optional<int>, std::optional<int>) override { m_log.add("frameSize"); }
@@ -100,13 +101,17 @@ class FakeMediaDecision final : public MediaDecision
 public:
     explicit FakeMediaDecision(CallLog& log) : m_log(log) {}
 
-    MediaProbe probeMedia(const std::string& address) override
+    void probeMedia(const std::string& address, ProbeAnswer answer) override
     {
         m_log.add("probe:" + address);
+        if (holdProbes) {
+            heldProbes.push_back(std::move(answer));
+            return;
+        }
         if (duringProbe) {
             duringProbe();
         }
-        return probe;
+        answer(probe);
     }
     MediaOutcome handleMediaAddress(const std::string& address, const MediaProbe& given) override
     {
@@ -115,8 +120,11 @@ public:
         return outcome;
     }
     void stopMediaPlayback() override { m_log.add("stopMedia"); }
+    void abandonMediaTransfer() override { m_log.add("abandonMedia"); }
 
     MediaProbe probe{"video/quicktime", false};
+    bool holdProbes = false;              // probes answer only when a test answers heldProbes
+    std::vector<ProbeAnswer> heldProbes;
     MediaOutcome outcome = MediaOutcome::none;
     MediaProbe lastProbe;
     std::function<void()> duringProbe; // other handlers running while the probe waits

@@ -430,6 +430,59 @@ TEST(NavigationGate, BlockedListEmptiedDuringTheProbeGivesNoSecondSignal)
     EXPECT_EQ(f.log.calls.back(), "handle:http://bad.example/clip.mpg");
 }
 
+// ---- a probe that answers later ----
+
+// The gate waits for the probe's answer and goes on from there; the answer reaches the caller once.
+TEST(NavigationGate, AProbeAnsweredLaterEndsTheGateThen)
+{
+    GateFixture f;
+    f.media.holdProbes = true;
+    f.media.outcome = MediaOutcome::handled;
+    std::vector<bool> answers;
+    f.gate.decideNavigation("http://kids.example/clip.avi", {}, [&](bool cancel) { answers.push_back(cancel); });
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(f.log.calls.back(), "probe:http://kids.example/clip.avi");
+    ASSERT_EQ(f.media.heldProbes.size(), 1U);
+
+    f.state.mediaDiverted = false;
+    f.media.heldProbes.front()(MediaProbe{"video/x-msvideo", false});
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_EQ(f.log.calls.back(), "handle:http://kids.example/clip.avi");
+    EXPECT_TRUE(f.state.mediaDiverted);
+}
+
+// A probe abandoned because the user went elsewhere: the waiting navigation is cancelled and its address
+// is never offered to the player.
+TEST(NavigationGate, AnAbandonedProbeCancelsWithoutOfferingTheAddress)
+{
+    GateFixture f;
+    f.media.holdProbes = true;
+    f.media.outcome = MediaOutcome::handled;
+    std::vector<bool> answers;
+    f.gate.decideNavigation("http://kids.example/clip.avi", {}, [&](bool cancel) { answers.push_back(cancel); });
+    f.media.heldProbes.front()(std::nullopt);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_EQ(f.log.calls.back(), "probe:http://kids.example/clip.avi");
+    EXPECT_FALSE(f.state.mediaDiverted);
+}
+
+// An answer that comes after the gate is gone does nothing.
+TEST(NavigationGate, AProbeAnsweredAfterTheGateIsGoneDoesNothing)
+{
+    GateFixture f;
+    f.media.holdProbes = true;
+    bool answered = false;
+    {
+        NavigationGate gate{f.state, f.profile, f.rules, {f.blocked, f.visited, f.review},
+                            f.clock, f.media,   f.window};
+        gate.decideNavigation("http://kids.example/clip.mov", {}, [&](bool) { answered = true; });
+    }
+    const std::size_t callsBefore = f.log.calls.size();
+    f.media.heldProbes.front()(MediaProbe{});
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(f.log.calls.size(), callsBefore);
+}
+
 // ---- failures inside the gate ----
 
 struct FailureCase
@@ -535,7 +588,7 @@ TEST(NavigationGate, NullServicesLetMediaThroughWithoutRequest)
 {
     GateFixture f;
     NullTimeClock clock;
-    NullMediaDecision media;
+    NullMediaDecision media{f.state};
     NavigationGate gate{f.state, f.profile, f.rules, {f.blocked, f.visited, f.review},
                         clock,   media,     f.window};
     EXPECT_FALSE(gate.beforeNavigate("http://kids.example/clip.wmv"));

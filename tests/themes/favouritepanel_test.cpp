@@ -228,10 +228,9 @@ TEST_F(PanelTest, AClickPlaysTheSoundSelectsOpensAndSizesTheFrame)
     m_view.log.clear();
 
     m_panel.openFavourite(2);
-    EXPECT_EQ(m_host.log, (std::vector<std::string>{"sound klik.wav", "startUserClick",
+    EXPECT_EQ(m_host.log, (std::vector<std::string>{"sound klik.wav", "abandonTransfers", "startUserClick",
                                                     "navigate http://b.example/", "frame 400x300"}));
     EXPECT_EQ(m_view.log, (std::vector<std::string>{"editor 2 clicked", "address http://b.example/"}));
-    EXPECT_TRUE(m_state.mediaTransferAbandoned);
     EXPECT_EQ(m_panel.selectedFavourite(), 2);
     EXPECT_EQ(m_panel.place(1).colour, SquareColour::normal);
     EXPECT_EQ(m_panel.place(2).colour, SquareColour::selected);

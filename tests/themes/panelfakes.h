@@ -22,6 +22,7 @@ public:
     }
     std::string currentAddress() const override { return {}; }
     void prepareUserNavigation() override { log.push_back("prepareUserNavigation"); }
+    void abandonTransfers() override { log.push_back("abandonTransfers"); }
     void startUserClick() override { log.push_back("startUserClick"); }
     void endUserClick() override { log.push_back("endUserClick"); }
     void setFrameSize(std::optional<int> width, std::optional<int> height) override
