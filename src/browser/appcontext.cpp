@@ -1,6 +1,7 @@
 #include "browser/appcontext.h"
 
-#include "filter/nullmediadecision.h"
+#include "media/mediaplayer.h"
+#include "platform/desktopplayer.h"
 #include "platform/glibtimersource.h"
 #include "platform/instancelock.h"
 
@@ -24,7 +25,10 @@ std::filesystem::path snapshotFileOr(std::filesystem::path given)
 
 AppContext::AppContext(Services services)
     : timers(orDefault<TimerSource, GlibTimerSource>(std::move(services.timers))),
-      media(orDefault<MediaDecision, NullMediaDecision>(std::move(services.media), state)),
+      media(services.media ? std::move(services.media)
+                           : std::make_unique<MediaPlayer>(state, profile, folders.videoFolder,
+                                                           std::make_unique<DesktopPlayer>())),
+      mediaPlayer(dynamic_cast<MediaPlayer*>(media.get())),
       subresourceFilter(state, profile, settings, lists, folders.dataFolder,
                         snapshotFileOr(std::move(services.snapshotFile))),
       networkGuard([&judge = subresourceFilter.connectionJudge()](
@@ -34,6 +38,22 @@ AppContext::AppContext(Services services)
     if (!networkGuard.listening()) {
         g_warning("The network guard could not start: pages are not loaded.");
     }
+    if (mediaPlayer != nullptr) {
+        // Films are fetched through the guard like every other request: every address is judged, and a
+        // guard that could not start lets nothing through.
+        Transfer::Options options;
+        options.httpProxy = guardAddress();
+        mediaPlayer->setTransferOptions(options);
+    }
+}
+
+AppContext::~AppContext() = default;
+
+std::string AppContext::guardAddress() const
+{
+    // Without its guard, traffic gets a proxy address that leads nowhere: nothing is better than
+    // something unfiltered.
+    return networkGuard.listening() ? networkGuard.address() : std::string("http://127.0.0.1:9");
 }
 
 } // namespace zoobrix

@@ -18,6 +18,8 @@
 
 namespace zoobrix {
 
+class MediaPlayer;
+
 // Everything that lives for the whole run of the browser, created once in main() and handed by
 // reference to the windows and their parts. There are no other globals.
 //
@@ -30,12 +32,13 @@ struct AppContext
     struct Services
     {
         std::unique_ptr<TimerSource> timers;  // the clocks' timers; none: the main loop's
-        std::unique_ptr<MediaDecision> media; // none: no address is a media address (until the media page)
+        std::unique_ptr<MediaDecision> media; // none: the program's own media player
         std::filesystem::path snapshotFile;   // the web processes' blacklist; none: in the runtime folder
     };
 
     explicit AppContext(Services services = {});
     AppContext(const AppContext&) = delete;
+    ~AppContext();
     AppContext& operator=(const AppContext&) = delete;
 
     ProgramState state;
@@ -58,12 +61,18 @@ struct AppContext
     BrowsingClock timeClock{*timers};
     // The media player as the navigation gate sees it.
     const std::unique_ptr<MediaDecision> media;
+    // The program's own media player, when media is it (a test may give another): the main window gives
+    // it its page.
+    MediaPlayer* const mediaPlayer;
     // The blacklist of the engine's web processes, kept in step with the lists, the profile and the
     // filter switch.
     SubresourceFilter subresourceFilter;
     // The proxy in front of the engine: every request the engine sends, whatever its road, is judged by
     // the same blacklist before it leaves the computer.
     FilteringProxy networkGuard;
+
+    // The proxy address that every request of the engine and of the transfers goes to.
+    std::string guardAddress() const;
 };
 
 } // namespace zoobrix

@@ -8,6 +8,8 @@
 #include "filter/gatepart.h"
 #include "filter/popuppart.h"
 #include "media/downloadspart.h"
+#include "media/mediapagepart.h"
+#include "media/mediaplayer.h"
 #include "platform/browserview.h"
 #include "platform/enginelockdown.h"
 #include "platform/handlerguard.h"
@@ -238,10 +240,7 @@ void TForm1::createBrowser(const Setup& setup)
     options.extensionFolder = setup.extensionFolder;
     options.sandbox = setup.engineSandbox;
     options.blacklistSnapshot = m_context.subresourceFilter.snapshotFile();
-    // Without its guard the engine gets a proxy address that leads nowhere: no page is better than an
-    // unfiltered one.
-    options.networkGuard = m_context.networkGuard.listening() ? m_context.networkGuard.address()
-                                                              : std::string("http://127.0.0.1:9");
+    options.networkGuard = m_context.guardAddress();
 
     m_browser = std::make_unique<BrowserView>(options);
     Gtk::Widget& view = m_browser->widget();
@@ -293,6 +292,13 @@ void TForm1::createParts()
         std::make_unique<DesktopGuard>(*this, std::make_unique<X11DesktopLock>(*this), *c.timers, c.profile);
     // The window watcher runs from the window's creation until the profile or the parents' menu stop it.
     m_desktop->startWindowWatcher();
+    if (c.mediaPlayer != nullptr) {
+        m_mediaPage = std::make_unique<MediaPagePart>(m_builder, *this, *c.mediaPlayer);
+        // The desktop's player of a film descriptor may stand in front of the window while its switch is on.
+        c.mediaPlayer->setPlayerStarted([this](int pid, bool UserProfile::*profileSwitch) {
+            m_desktop->setPlayerProcess(WindowTolerance::PlayerProcess{pid, profileSwitch});
+        });
+    }
 }
 
 void TForm1::connectParts()

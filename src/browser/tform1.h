@@ -16,6 +16,7 @@ namespace zoobrix {
 class BrowserFramePart;
 class BrowserView;
 class ClocksPart;
+class MediaPagePart;
 class DesktopGuard;
 class DownloadsPart;
 class FavouritesPart;
@@ -182,7 +183,8 @@ private:
     std::unique_ptr<PopupPart> m_popups;
     std::unique_ptr<FavouritesPart> m_favourites;
     std::unique_ptr<ClocksPart> m_clocks;
-    std::unique_ptr<DesktopGuard> m_desktop; // the lockdown and the window watcher (Timer1)
+    std::unique_ptr<DesktopGuard> m_desktop;    // the lockdown and the window watcher (Timer1)
+    std::unique_ptr<MediaPagePart> m_mediaPage; // none when a test gave its own media decision
 
     Glib::RefPtr<Gtk::GestureClick> m_hook;
     Glib::RefPtr<Gtk::CssProvider> m_style;

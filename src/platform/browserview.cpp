@@ -366,7 +366,8 @@ void BrowserView::Private::decideNavigation(WebKitPolicyDecision* decision)
     // A handler that holds the decision answers later, through Held.
     auto held = std::make_shared<std::shared_ptr<Held>>();
     auto open = std::make_shared<bool>(true);
-    request.hold = [held, open, decision, this, url = request.url, ours]() -> std::shared_ptr<HeldNavigation> {
+    request.hold = [held, open, decision, this, url = request.url,
+                    ours]() -> std::shared_ptr<HeldNavigation> {
         if (!*open) {
             return nullptr;
         }
@@ -387,7 +388,9 @@ void BrowserView::Private::decideNavigation(WebKitPolicyDecision* decision)
     *open = false;
     g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: navigation to %s (%s%s) %s", request.url.c_str(),
           ours ? "ours" : "the page's", request.redirect ? ", redirect" : "",
-          *held ? "held" : cancel ? "refused" : "allowed");
+          *held    ? "held"
+          : cancel ? "refused"
+                   : "allowed");
     if (!*held) {
         finishNavigation(decision, request.url, ours, cancel);
     }

@@ -123,7 +123,7 @@ public:
     void abandonMediaTransfer() override { m_log.add("abandonMedia"); }
 
     MediaProbe probe{"video/quicktime", false};
-    bool holdProbes = false;              // probes answer only when a test answers heldProbes
+    bool holdProbes = false; // probes answer only when a test answers heldProbes
     std::vector<ProbeAnswer> heldProbes;
     MediaOutcome outcome = MediaOutcome::none;
     MediaProbe lastProbe;

@@ -1,5 +1,5 @@
-#include "core/programstate.h"
 #include "common/programsettings.h"
+#include "core/programstate.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"
 #include "filter/filterworld.h"
@@ -439,7 +439,8 @@ TEST(NavigationGate, AProbeAnsweredLaterEndsTheGateThen)
     f.media.holdProbes = true;
     f.media.outcome = MediaOutcome::handled;
     std::vector<bool> answers;
-    f.gate.decideNavigation("http://kids.example/clip.avi", {}, [&](bool cancel) { answers.push_back(cancel); });
+    f.gate.decideNavigation("http://kids.example/clip.avi", {},
+                            [&](bool cancel) { answers.push_back(cancel); });
     EXPECT_TRUE(answers.empty());
     EXPECT_EQ(f.log.calls.back(), "probe:http://kids.example/clip.avi");
     ASSERT_EQ(f.media.heldProbes.size(), 1U);
@@ -459,7 +460,8 @@ TEST(NavigationGate, AnAbandonedProbeCancelsWithoutOfferingTheAddress)
     f.media.holdProbes = true;
     f.media.outcome = MediaOutcome::handled;
     std::vector<bool> answers;
-    f.gate.decideNavigation("http://kids.example/clip.avi", {}, [&](bool cancel) { answers.push_back(cancel); });
+    f.gate.decideNavigation("http://kids.example/clip.avi", {},
+                            [&](bool cancel) { answers.push_back(cancel); });
     f.media.heldProbes.front()(std::nullopt);
     EXPECT_EQ(answers, std::vector<bool>{true});
     EXPECT_EQ(f.log.calls.back(), "probe:http://kids.example/clip.avi");
