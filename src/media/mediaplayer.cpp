@@ -144,6 +144,8 @@ void MediaPlayer::playMediaOnPage(const std::string& address, MediaKind /*kind*/
     m_isQuickTimeMedia = MediaRules::endsWith(a, quickTimeExtension);
 
     m_page->setTitle({});
+    // The picture of a film that could not be played does not stay for the next one.
+    m_page->setBroken(false);
     m_page->setQuickTimeLayout(m_isQuickTimeMedia);
     m_host->showCentrePage(CentrePage::video);
 
@@ -223,10 +225,11 @@ void MediaPlayer::filmFetched(const std::filesystem::path& file)
 void MediaPlayer::startFilm(const std::filesystem::path& file)
 {
     m_currentMediaFile = file;
-    if (!m_isQuickTimeMedia) {
-        // A fresh graph for every film.
+    // One view shows both kinds: a film other than QuickTime gets a fresh graph every time, a QuickTime
+    // film replaces whatever the view held.
+    m_graphActive = !m_isQuickTimeMedia;
+    if (m_graphActive) {
         m_page->closeFilm();
-        m_graphActive = true;
     }
     m_page->openFilm(file);
     m_page->playFilm();
