@@ -36,10 +36,9 @@ bool ftpAddress(std::string_view lowered)
 
 } // namespace
 
-MediaPlayer::MediaPlayer(ProgramState& state, const UserProfile& profile, std::filesystem::path videoFolder,
-                         std::unique_ptr<SystemPlayer> systemPlayer)
-    : m_state(state), m_profile(profile), m_videoFolder(std::move(videoFolder)),
-      m_systemPlayer(std::move(systemPlayer))
+MediaPlayer::MediaPlayer(ProgramState& state, const UserProfile& profile,
+                         const std::filesystem::path& videoFolder, std::unique_ptr<SystemPlayer> systemPlayer)
+    : m_state(state), m_profile(profile), m_videoFolder(videoFolder), m_systemPlayer(std::move(systemPlayer))
 {}
 
 MediaPlayer::~MediaPlayer()
@@ -153,6 +152,11 @@ void MediaPlayer::playMediaOnPage(const std::string& address, MediaKind /*kind*/
     cancelFilmFetch();
 
     const std::optional<std::string> name = MediaName::fileNameFor(address);
+    if (m_videoFolder.empty()) {
+        g_log(logDomain, G_LOG_LEVEL_DEBUG, "no video folder for the film at %s", address.c_str());
+        fetchFailed();
+        return;
+    }
     if (!name) {
         // A name that would leave the video folder, or none at all, is never written.
         g_log(logDomain, G_LOG_LEVEL_DEBUG, "no safe file name for the film at %s", address.c_str());
@@ -254,7 +258,7 @@ void MediaPlayer::openWithSystemPlayer(const std::string& address, const std::st
     setStatus(StatusState::ready);
     m_state.mediaTransferAbandoned = false;
     const std::filesystem::path file = m_videoFolder / (std::string(MediaName::descriptorPrefix) + extension);
-    if (!webAddress(toLowerAnsi(address))) {
+    if (m_videoFolder.empty() || !webAddress(toLowerAnsi(address))) {
         fetchFailed();
         return;
     }

@@ -29,7 +29,8 @@ public:
     // A player of the desktop started for a descriptor, with the profile switch that allowed it.
     using PlayerStarted = std::function<void(int pid, bool UserProfile::*profileSwitch)>;
 
-    MediaPlayer(ProgramState& state, const UserProfile& profile, std::filesystem::path videoFolder,
+    // videoFolder is read at each use: the program learns its folders after the player is made.
+    MediaPlayer(ProgramState& state, const UserProfile& profile, const std::filesystem::path& videoFolder,
                 std::unique_ptr<SystemPlayer> systemPlayer);
     ~MediaPlayer() override;
     MediaPlayer(const MediaPlayer&) = delete;
@@ -76,7 +77,7 @@ private:
 
     ProgramState& m_state;
     const UserProfile& m_profile;
-    const std::filesystem::path m_videoFolder;
+    const std::filesystem::path& m_videoFolder;
     std::unique_ptr<SystemPlayer> m_systemPlayer;
     Transfer::Options m_options;
     MediaPage* m_page = nullptr;

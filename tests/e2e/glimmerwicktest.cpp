@@ -122,6 +122,7 @@ void GlimmerwickTest::writeDataFolder(const Rules& rules, const Lists& lists)
     for (const char* key : {"Blokpdf", "Blokdoc", "Blokxls", "Bloktxt", "Blokppt"}) {
         profile.push_back(setting(key, rules.blockDocuments));
     }
+    profile.push_back(setting("Toonavi", rules.aviFilms));
     // The tests move the focus away from the window and back, which a locked-down desktop does not allow.
     profile.push_back(setting("Nieteruit", false));
     profile.push_back("[Favorieten]");

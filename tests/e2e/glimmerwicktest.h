@@ -37,6 +37,7 @@ public:
         bool whitelist = false;     // "Kindvriendelijk": only whitelisted sites
         bool blacklist = true;      // "Kindonvriendelijk": blacklisted sites are blocked
         bool blockDocuments = true; // "Blokpdf", "Blokdoc", "Blokxls", "Bloktxt", "Blokppt"
+        bool aviFilms = false;      // "Toonavi": .avi films play on the media page
     };
     // The active theme's URL lists.
     struct Lists

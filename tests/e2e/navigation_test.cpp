@@ -3,13 +3,27 @@
 #include "glimmerwicktest.h"
 #include "kidssite.h"
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <ostream>
+#include <thread>
 
 namespace zoobrix::test {
 namespace {
 
 const GlimmerwickTest::Rules blacklistRules{.whitelist = false, .blacklist = true, .blockDocuments = true};
 const GlimmerwickTest::Lists blacklistLists{.whitelist = {}, .blacklist = {"http://bad.example"}};
+
+// Waits up to 15 seconds for done().
+bool waitUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
 
 TEST_F(GlimmerwickTest, GoAddsHttpToATypedAddressAndBackReturns)
 {
@@ -33,10 +47,73 @@ TEST_F(GlimmerwickTest, GoAddsHttpToATypedAddressAndBackReturns)
     EXPECT_TRUE(waitFor(KidsSite::shown("start"), 3));
 }
 
-TEST(MediaPage, BackWhileTheMediaPageIsShowing)
+// A film on a site of the child's own: the media page takes it over, fetches it into the video folder
+// through the network guard, and Back shows the page of before again, without loading anything.
+class FilmTest : public GlimmerwickTest
 {
-    GTEST_SKIP() << "the media page cannot be reached yet: until the media player exists the media decision "
-                    "takes no address, so the page \"video\" never shows";
+protected:
+    static constexpr const char* film = "http://kids.example/films/Dier%20Film.AVI";
+
+    SiteMap site() const override
+    {
+        SiteMap pages = KidsSite::pages();
+        pages["http://kids.example/films/Dier%20Film.AVI"] =
+            SitePage{.status = 200, .type = "video/x-msvideo", .body = std::string(5000, 'f'), .headers = {}};
+        return pages;
+    }
+
+    std::size_t pageClicks() const { return count(KidsSite::beacon("event-click-0")); }
+};
+
+TEST_F(FilmTest, AFilmPlaysOnTheMediaPageAndBackReturnsToThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram({.aviFilms = true}, blacklistLists));
+    // A page before this one, so that Back can be pressed.
+    ASSERT_TRUE(typeAddress("kids.example/by-button") && pressKey("Return"));
+    ASSERT_TRUE(waitFor(KidsSite::shown("by-button")));
+    ASSERT_TRUE(typeAddress("kids.example") && pressKey("Return"));
+    ASSERT_TRUE(waitFor(KidsSite::shown("start"), 2));
+
+    ASSERT_TRUE(typeAddress(film) && pressKey("Return"));
+    // Asked about first, then fetched once, into the video folder under its decoded name.
+    ASSERT_TRUE(waitFor(std::string("HEAD ") + film));
+    ASSERT_TRUE(waitFor(std::string("GET ") + film));
+    const std::filesystem::path cached = dataFolder() / "video" / "dier film.avi";
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(cached); }));
+    EXPECT_EQ(readBytes(cached), std::string(5000, 'f'));
+
+    // The media page lies over the page: a click there does not reach it.
+    const std::size_t clicks = pageClicks();
+    ASSERT_TRUE(clickPage(KidsSite::emptyX, KidsSite::emptyY));
+    EXPECT_FALSE(waitFor(KidsSite::beacon("event-click-0"), clicks + 1, std::chrono::seconds(2)));
+
+    // Back shows the page again as it was, without going back: nothing is loaded, and the page hears the
+    // next click.
+    const std::size_t starts = count(KidsSite::shown("start"));
+    ASSERT_TRUE(clickButton(Button::back));
+    ASSERT_TRUE(clickPage(KidsSite::emptyX, KidsSite::emptyY));
+    EXPECT_TRUE(waitFor(KidsSite::beacon("event-click-0"), clicks + 1));
+    EXPECT_EQ(count(KidsSite::shown("start")), starts);
+    EXPECT_EQ(count(KidsSite::shown("by-button")), 1u);
+
+    // The same film again plays from the folder: nothing more is fetched.
+    ASSERT_TRUE(typeAddress(film) && pressKey("Return"));
+    ASSERT_TRUE(waitFor(std::string("HEAD ") + film, 2));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(count(std::string("GET ") + film), 1u);
+}
+
+TEST_F(FilmTest, AFilmWhoseKindIsOffIsNeitherFetchedNorShown)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram({.aviFilms = false}, blacklistLists));
+    ASSERT_TRUE(typeAddress(film) && pressKey("Return"));
+    ASSERT_TRUE(waitFor(std::string("HEAD ") + film));
+    // The page stays: it hears a click.
+    const std::size_t clicks = pageClicks();
+    ASSERT_TRUE(clickPage(KidsSite::emptyX, KidsSite::emptyY));
+    EXPECT_TRUE(waitFor(KidsSite::beacon("event-click-0"), clicks + 1));
+    EXPECT_EQ(count(std::string("GET ") + film), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dataFolder() / "video" / "dier film.avi"));
 }
 
 TEST_F(GlimmerwickTest, RightClickNeverReachesThePageLeftClickDoes)

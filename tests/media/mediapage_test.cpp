@@ -95,9 +95,9 @@ protected:
         m_window = &uiWidget<Gtk::Window>(m_builder, "TForm1");
         m_pages = &uiWidget<Gtk::Stack>(m_builder, "PageControl1");
         m_host = std::make_unique<PageHost>(*m_pages);
-        m_player = std::make_unique<MediaPlayer>(m_state, m_profile, m_dir / "video", nullptr);
+        m_player = std::make_unique<MediaPlayer>(m_state, m_profile, m_video, nullptr);
         m_part = std::make_unique<MediaPagePart>(m_builder, *m_host, *m_player);
-        fs::create_directories(m_dir / "video");
+        fs::create_directories(m_video);
         m_window->present();
     }
     ~MediaPageTest() override
@@ -134,6 +134,7 @@ protected:
 
     inline static test::TempDir* s_films = nullptr;
     test::TempDir m_dir;
+    fs::path m_video = m_dir / "video";
     test::TransferServers m_servers{ZOOBRIX_SYSTEM_PYTHON, ZOOBRIX_TRANSFER_SERVER, m_dir / "servers"};
     ProgramState m_state;
     UserProfile m_profile;
