@@ -119,7 +119,8 @@ TEST_P(FilterModeTest, BlacklistedSiteInEverySpelling)
     ASSERT_TRUE(clickPage(KidsSite::secureBadTile.centreX, KidsSite::secureBadTile.centreY));
     EXPECT_TRUE(waitFor(KidsSite::beacon("stayed-t1")));
     if (blocks()) {
-        EXPECT_GT(heard(forbiddenSound), before) << "no \"forbidden\" for the https link";
+        // The sound's file is opened by the media framework a moment after the signal: waited for.
+        EXPECT_TRUE(waitHeard(forbiddenSound, before)) << "no \"forbidden\" for the https link";
     } else {
         EXPECT_TRUE(waitFor("CONNECT bad.example:443"));
     }

@@ -35,7 +35,7 @@ TEST_F(GlimmerwickTest, GoAddsHttpToATypedAddressAndBackReturns)
     ASSERT_TRUE(typeAddress("kids.example") && pressKey("Return"));
     EXPECT_TRUE(waitFor("GET http://kids.example/", 2));
     ASSERT_TRUE(waitFor(KidsSite::shown("start"), 2));
-    EXPECT_GT(heard(clickSound), clicks);
+    EXPECT_TRUE(waitHeard(clickSound, clicks));
 
     // The Go button.
     ASSERT_TRUE(typeAddress("kids.example/by-button") && clickButton(Button::go));

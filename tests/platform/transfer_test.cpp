@@ -4,6 +4,7 @@
 #include "platform/transfer.h"
 #include "support/childprocess.h"
 #include "support/tempdir.h"
+#include "support/transferservers.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -139,20 +140,13 @@ protected:
         }
         setenv("no_proxy", "127.0.0.1,localhost", 1);
 
-        test::writeBytes(m_dir / "ftp/films/clip.mpg", pattern(ftpFileSize));
         fs::create_directories(m_downloads);
-        const fs::path portFile = m_dir / "ports";
-        m_server = std::make_unique<test::ChildProcess>(
-            ZOOBRIX_SYSTEM_PYTHON,
-            std::vector<std::string>{ZOOBRIX_TRANSFER_SERVER, "--ftp-root", (m_dir / "ftp").string(),
-                                     "--port-file", portFile.string(), "--lifetime", "600"},
-            test::ChildProcess::Options{{}, m_dir / "server.out"});
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (m_server->running() && std::chrono::steady_clock::now() < end && m_httpPort == 0) {
-            std::istringstream(test::readBytes(portFile)) >> m_httpPort >> m_ftpPort;
-            std::this_thread::sleep_for(10ms);
-        }
-        ASSERT_GT(m_httpPort, 0) << test::readBytes(m_dir / "server.out");
+        m_servers = std::make_unique<test::TransferServers>(ZOOBRIX_SYSTEM_PYTHON, ZOOBRIX_TRANSFER_SERVER,
+                                                            m_dir.path());
+        ASSERT_TRUE(m_servers->ready()) << m_servers->output();
+        test::writeBytes(m_servers->ftpRoot() / "films/clip.mpg", pattern(ftpFileSize));
+        m_httpPort = m_servers->httpPort();
+        m_ftpPort = m_servers->ftpPort();
         m_closedPort = closedPort();
     }
 
@@ -173,7 +167,7 @@ protected:
 
     test::TempDir m_dir;
     fs::path m_downloads = m_dir / "downloads";
-    std::unique_ptr<test::ChildProcess> m_server;
+    std::unique_ptr<test::TransferServers> m_servers;
     int m_httpPort = 0;
     int m_ftpPort = 0;
     int m_closedPort = 0;
