@@ -8,6 +8,7 @@
 #include "browser/tform1.h"
 #include "core/commonappdata.h"
 #include "core/maininitialiser.h"
+#include "filter/ttoevoeger.h"
 #include "platform/browserview.h"
 #include "platform/handlerguard.h"
 #include "platform/instancelock.h"
@@ -167,6 +168,7 @@ int main(int argc, char* argv[])
     auto application = Gtk::Application::create({}, Gio::Application::Flags::NON_UNIQUE);
     // The hint window goes after the main window, whose favourites column shows it.
     std::unique_ptr<zoobrix::Thintform> hintWindow;
+    std::unique_ptr<zoobrix::Ttoevoeger> reviewDialog; // outlives the main window, whose review part uses it
     std::unique_ptr<zoobrix::TForm1> mainWindow;
     std::unique_ptr<zoobrix::Ttijdklokform> clockDialog;
     zoobrix::RestartWatchdog watchdog(setup.input.programFolder, browserProgram());
@@ -196,6 +198,10 @@ int main(int argc, char* argv[])
         mainWindow->queue_draw();
         mainWindow->fillBrowserPage();
         mainWindow->queue_draw();
+        // The blocked-address review.
+        reviewDialog = zoobrix::Ttoevoeger::create();
+        application->add_window(*reviewDialog);
+        mainWindow->attachReviewDialog(*reviewDialog);
         // The time clock window.
         clockDialog =
             zoobrix::Ttijdklokform::create(context.timeClock, mainWindow->clocks().switchClock(), tell);
@@ -226,6 +232,7 @@ int main(int argc, char* argv[])
     lock.reset();
     clockDialog.reset();
     mainWindow.reset();
+    reviewDialog.reset();
     hintWindow.reset();
     return status;
 }

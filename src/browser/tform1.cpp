@@ -7,6 +7,8 @@
 #include "browser/statuspart.h"
 #include "filter/gatepart.h"
 #include "filter/popuppart.h"
+#include "filter/reviewpart.h"
+#include "filter/ttoevoeger.h"
 #include "media/downloadspart.h"
 #include "media/mediapagepart.h"
 #include "media/mediaplayer.h"
@@ -299,6 +301,16 @@ void TForm1::createParts()
             m_desktop->setPlayerProcess(WindowTolerance::PlayerProcess{pid, profileSwitch});
         });
     }
+}
+
+void TForm1::attachReviewDialog(Ttoevoeger& dialog)
+{
+    AppContext& c = m_context;
+    m_review = std::make_unique<ReviewPart>(
+        m_builder, *this, *this, *m_browser,
+        ReviewPart::Services{c.state, c.lists, c.rules, c.blockedList, c.reviewList, c.subresourceFilter},
+        dialog);
+    m_desktop->watchOwnWindow(dialog);
 }
 
 void TForm1::connectParts()

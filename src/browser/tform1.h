@@ -25,6 +25,8 @@ class GatePart;
 class HiddenBrowser;
 class NavigationBarsPart;
 class PopupPart;
+class ReviewPart;
+class Ttoevoeger;
 class SoundPlayer;
 class StatusIndicator;
 class StatusPart;
@@ -134,6 +136,9 @@ public:
     const FrameGeometry& frameGeometry() const;
     GatePart& gatePart() { return *m_gate; }
     PopupPart& popups() { return *m_popups; }
+    // The parents' review of blocked addresses, with its dialog (made after the main window).
+    void attachReviewDialog(Ttoevoeger& dialog);
+    ReviewPart* review() { return m_review.get(); }
     DownloadsPart& downloads() { return *m_downloads; }
     FavouritesPart& favourites() { return *m_favourites; }
     ClocksPart& clocks() { return *m_clocks; }
@@ -181,6 +186,7 @@ private:
     std::unique_ptr<GatePart> m_gate;
     std::unique_ptr<DownloadsPart> m_downloads;
     std::unique_ptr<PopupPart> m_popups;
+    std::unique_ptr<ReviewPart> m_review;
     std::unique_ptr<FavouritesPart> m_favourites;
     std::unique_ptr<ClocksPart> m_clocks;
     std::unique_ptr<DesktopGuard> m_desktop;    // the lockdown and the window watcher (Timer1)

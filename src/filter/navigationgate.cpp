@@ -272,7 +272,7 @@ void NavigationGate::beginOwnNavigation()
 
 void NavigationGate::recordHistory(const std::string& url)
 {
-    if (!url.starts_with(webPrefix)) {
+    if (!url.starts_with(webPrefix) && !url.starts_with(secureWebPrefix)) {
         return;
     }
     m_lists.visited.insertAtTopUnlessTop(url);

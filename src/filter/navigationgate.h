@@ -37,7 +37,9 @@ public:
         ".ram", ".rmm", ".rax", ".rmx", ".rmj", ".rms", ".ra", ".rv", ".rm", ".rvx"};
     static constexpr std::string_view themePackageExtension = ".zpk";
     static constexpr std::string_view blankPage = "about:blank";
+    // The addresses kept in the history: the web's, exactly so written.
     static constexpr std::string_view webPrefix = "http://";
+    static constexpr std::string_view secureWebPrefix = "https://";
 
     NavigationGate(ProgramState& state, const UserProfile& profile, const FilterRules& rules, Lists lists,
                    TimeClock& clock, MediaDecision& media, GateWindow& window);

@@ -1,7 +1,7 @@
 #include "filter/popuphandler.h"
 
-#include "core/programstate.h"
 #include "common/windows1252.h"
+#include "core/programstate.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"
 #include "filter/urllists.h"

@@ -331,18 +331,19 @@ TEST(NavigationGate, SameBlockedAddressThreeTimesIsListedOnce)
     EXPECT_EQ(f.blocked.items(), Strings{"http://bad.example/ad.htm"});
 }
 
-TEST(NavigationGate, HistoryTakesOnlyExactHttpPrefix)
+TEST(NavigationGate, HistoryTakesOnlyExactWebPrefixes)
 {
     GateFixture f;
-    for (const char* url : {"http://kids.example/", "http://kids.example/", "HTTP://kids.example/a",
-                            "https://kids.example/b", "http://KIDS.example/", "http://kids.example/"}) {
+    for (const char* url :
+         {"http://kids.example/", "http://kids.example/", "HTTP://kids.example/a", "https://kids.example/b",
+          "http://KIDS.example/", "about:blank", "ftp://f.example/", "http://kids.example/"}) {
         f.gate.beforeNavigate(url);
     }
     // The visited sites take every address that differs from the top; the review list takes each address
-    // once, letter case ignored.
-    EXPECT_EQ(f.visited.items(),
-              (Strings{"http://kids.example/", "http://KIDS.example/", "http://kids.example/"}));
-    EXPECT_EQ(f.review.items(), Strings{"http://kids.example/"});
+    // once, letter case ignored. Secure addresses count as web addresses.
+    EXPECT_EQ(f.visited.items(), (Strings{"http://kids.example/", "http://KIDS.example/",
+                                          "https://kids.example/b", "http://kids.example/"}));
+    EXPECT_EQ(f.review.items(), (Strings{"https://kids.example/b", "http://kids.example/"}));
 }
 
 TEST(NavigationGate, OwnNavigationStartsFreshListsBeforeRecording)
