@@ -21,6 +21,7 @@ protected:
             std::make_unique<WebServer>(ZOOBRIX_PYTHON, ZOOBRIX_TEST_SERVER, m_root / "server", site());
         ASSERT_TRUE(m_server->ready());
         setenv("http_proxy", m_server->proxyAddress().c_str(), 1);
+        setenv("https_proxy", m_server->proxyAddress().c_str(), 1);
         WindowTest::SetUp();
     }
 
@@ -29,6 +30,7 @@ protected:
         WindowTest::TearDown();
         // Later tests of the run reach nothing again.
         setenv("http_proxy", "http://127.0.0.1:1", 1);
+        setenv("https_proxy", "http://127.0.0.1:1", 1);
     }
 
     std::unique_ptr<WebServer> m_server;
