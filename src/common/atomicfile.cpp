@@ -60,7 +60,8 @@ bool fail(std::error_code* ec, int error)
 
 } // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::error_code* ec)
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::error_code* ec,
+                         std::optional<std::filesystem::perms> permissions)
 {
     if (ec != nullptr) {
         ec->clear();
@@ -88,7 +89,9 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     struct stat old
     {};
     mode_t mode = 0;
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (permissions) {
+        mode = static_cast<mode_t>(*permissions & std::filesystem::perms::mask);
+    } else if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         mode = old.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);

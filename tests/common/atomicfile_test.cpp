@@ -16,6 +16,24 @@ std::size_t entriesIn(const std::filesystem::path& folder)
     return n;
 }
 
+TEST(AtomicFile, GivenPermissionsReplaceTheOldOnes)
+{
+    test::TempDir dir;
+    const auto file = dir / "secret";
+    test::writeBytes(file, "old");
+    std::filesystem::permissions(file, std::filesystem::perms::all);
+    const auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    ASSERT_TRUE(writeFileAtomically(file, "new", nullptr, ownerOnly));
+    EXPECT_EQ(test::readBytes(file), "new");
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, ownerOnly);
+    // A new file, too, whatever the process's mask allows.
+    const auto fresh = dir / "fresh";
+    const mode_t mask = ::umask(0);
+    ASSERT_TRUE(writeFileAtomically(fresh, "x", nullptr, ownerOnly));
+    ::umask(mask);
+    EXPECT_EQ(std::filesystem::status(fresh).permissions() & std::filesystem::perms::all, ownerOnly);
+}
+
 TEST(AtomicFile, ReplacesContentAndKeepsPermissions)
 {
     test::TempDir dir;
