@@ -20,6 +20,18 @@ void ThemeMenu::useThemeList(const std::vector<std::string>& allowedThemes)
     }
 }
 
+void ThemeMenu::applyThemeList(const std::vector<std::string>& allowedThemes)
+{
+    m_names = allowedThemes;
+    ++m_namesVersion;
+    if (m_names.empty()) {
+        return;
+    }
+    m_menuShown = false;
+    m_closeArrow = false;
+    m_openArrow = m_names.size() > 1 || m_names.front() != m_state.activeTheme;
+}
+
 void ThemeMenu::refresh(const std::vector<std::string>& themes, const std::vector<std::string>& allowedThemes)
 {
     m_names.clear();

@@ -51,6 +51,10 @@ public:
     // A user's profile was loaded: the menu becomes a copy of the allowed themes. With none or one the
     // open arrow is hidden and the menu closed.
     void useThemeList(const std::vector<std::string>& allowedThemes);
+    // The profile's allowed themes are applied: the menu becomes a copy of them and is closed, the close
+    // arrow hidden; with one name the open arrow shows when that name is not the active theme, with more
+    // it shows. With no names the arrows and the menu stay as they are.
+    void applyThemeList(const std::vector<std::string>& allowedThemes);
 
     // Refills the menu with the themes (in their order) that are among the allowed themes, letter case
     // ignored, and sets the label and the arrows. An empty active theme becomes the first name.

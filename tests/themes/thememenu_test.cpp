@@ -78,6 +78,52 @@ INSTANTIATE_TEST_SUITE_P(
         RefreshRow{"emptyActiveTakesTheFirst", {"B", "A"}, {"A", "B"}, "", {"B", "A"}, "B", true},
         RefreshRow{"noAllowedTheme", {"Dieren"}, {}, "Dieren", {}, "Dieren", false}));
 
+// The profile's allowed themes applied (the user manager closed, a user opened): a copy of the list, the
+// menu closed, the arrows by the number of names.
+struct ApplyRow
+{
+    const char* name;
+    Names allowed;
+    const char* active;
+    bool openArrow;
+};
+
+class ApplyThemeListTest : public ::testing::TestWithParam<ApplyRow>
+{};
+
+TEST_P(ApplyThemeListTest, TheMenuIsACopyOfTheAllowedThemesClosed)
+{
+    const ApplyRow& row = GetParam();
+    ProgramState state;
+    state.activeTheme = row.active;
+    RecordingHost host;
+    ThemeMenu menu(state, host);
+    menu.refresh({"Dieren", "Muziek"}, {"Dieren", "Muziek"});
+    menu.openArrowClicked(); // an open menu, to see it closed
+    menu.applyThemeList(row.allowed);
+    EXPECT_EQ(menu.names(), row.allowed);
+    EXPECT_EQ(menu.openArrowShown(), row.openArrow);
+    if (row.allowed.empty()) {
+        // With no names nothing changes here.
+        EXPECT_TRUE(menu.menuShown());
+        EXPECT_TRUE(menu.closeArrowShown());
+    } else {
+        EXPECT_FALSE(menu.menuShown());
+        EXPECT_FALSE(menu.closeArrowShown());
+    }
+    EXPECT_EQ(state.activeTheme, row.active);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ApplyThemeListTest,
+    ::testing::Values(ApplyRow{"oneNameIsActive", {"Dieren"}, "Dieren", false},
+                      ApplyRow{"oneNameIsAnother", {"Muziek"}, "Dieren", true},
+                      ApplyRow{"oneNameOtherCase", {"dieren"}, "Dieren", true},
+                      ApplyRow{"twoNames", {"Muziek", "Dieren"}, "Dieren", true},
+                      ApplyRow{"notInTheFolderIsKept", {"Weg", "Dieren"}, "Dieren", true},
+                      ApplyRow{"none", {}, "Dieren", false}),
+    [](const ::testing::TestParamInfo<ApplyRow>& param) { return std::string(param.param.name); });
+
 // The menu follows the themes folder: a theme added or removed on disk shows at the next refresh.
 TEST_F(StorageTest, TheMenuFollowsThemesAddedAndRemovedOnDisk)
 {
