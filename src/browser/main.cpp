@@ -5,6 +5,7 @@
 
 #include "browser/appcontext.h"
 #include "browser/modalquestion.h"
+#include "browser/profilehost.h"
 #include "browser/tform1.h"
 #include "core/commonappdata.h"
 #include "core/maininitialiser.h"
@@ -12,13 +13,14 @@
 #include "platform/browserview.h"
 #include "platform/handlerguard.h"
 #include "platform/instancelock.h"
-#include "profiles/profilefile.h"
+#include "profiles/profileapplication.h"
 #include "supervision/clockspart.h"
 #include "supervision/desktopguard.h"
+#include "supervision/parentsmenu.h"
+#include "supervision/parentsmenupart.h"
 #include "supervision/restartwatchdog.h"
 #include "supervision/ttijdklokform.h"
 #include "themes/favouritespart.h"
-#include "themes/themestorage.h"
 #include "themes/thintform.h"
 
 #include <charconv>
@@ -89,46 +91,14 @@ std::filesystem::path browserProgram()
     return std::filesystem::read_symlink("/proc/self/exe", ec);
 }
 
-// The user manager's activation at start-up, as far as its parts exist: Ctrl+N and Ctrl+P are blocked, the
-// start user's profile is read (with the active theme it names), the theme menu offers the user's themes,
-// the user and theme are shown, the column shows the theme's favourites, the browser shows no dialogs of
-// its own, the clocks follow the profile, the restart watchdog is switched,
-// the desktop is locked down when the profile asks for it, the menu lock follows the profile and the top
-// area shows the navigation tab.
-void activateStartUser(zoobrix::AppContext& context, zoobrix::TForm1& window, zoobrix::Ttijdklokform& clocks,
-                       zoobrix::RestartWatchdog& watchdog, const zoobrix::Ttijdklokform::Tell& tell)
+// The creation of the user manager at start-up, as far as it exists: Ctrl+N and Ctrl+P are blocked, then the
+// start user's profile is read and the program follows it.
+void activateStartUser(zoobrix::TForm1& window, zoobrix::ProfileApplication& profiles)
 {
     zoobrix::DesktopGuard& desktop = window.desktopGuard();
     desktop.blockKey(GDK_KEY_n);
     desktop.blockKey(GDK_KEY_p);
-
-    const zoobrix::ThemeStorage themes(context.folders.themesFolder, context.folders.downloadsFolder);
-    zoobrix::readProfile(context.folders.usersFolder, context.state.activeUser, context.profile,
-                         themes.listThemes(), context.state.activeTheme);
-    window.favourites().useThemeList(context.profile.gebruikfav);
-    window.showUserAndTheme();
-    window.favourites().fillPanel(context.state.activeTheme, true);
-    window.browser().setSilent(true);
-    const zoobrix::UserProfile& profile = context.profile;
-    // The switch clock: shown and started from its starting places, or hidden and stopped.
-    window.clocks().switchClock().applyProfile(profile.StartWisselKlok);
-    // The time clock: started from 0 with the profile's minutes, or stopped.
-    if (profile.StartTijdKlok) {
-        clocks.setTimeClockMinutes(profile.MinTijdKlok);
-        clocks.startTimeClock();
-    } else {
-        clocks.stopTimeClock();
-    }
-    if (!watchdog.setWatchdog(profile.Restart, context.state.activeUser)) {
-        tell(zoobrix::RestartWatchdog::notAvailableMessage);
-    }
-    // At start-up the lockdown is only ever taken, never lifted.
-    if (profile.Nieteruit) {
-        desktop.lockDown();
-        desktop.startWindowWatcher();
-    }
-    context.state.menuLocked = profile.Blokmenu;
-    window.showNavigationTab();
+    profiles.activateAtStartUp();
 }
 
 } // namespace
@@ -171,6 +141,9 @@ int main(int argc, char* argv[])
     std::unique_ptr<zoobrix::Ttoevoeger> reviewDialog; // outlives the main window, whose review part uses it
     std::unique_ptr<zoobrix::TForm1> mainWindow;
     std::unique_ptr<zoobrix::Ttijdklokform> clockDialog;
+    std::unique_ptr<zoobrix::ProfileHost> profileHost;
+    std::unique_ptr<zoobrix::ProfileApplication> profiles;
+    std::unique_ptr<zoobrix::ParentsMenu> parentsMenu;
     zoobrix::RestartWatchdog watchdog(setup.input.programFolder, browserProgram());
     // Messages for a parent, over the clock dialog while it shows.
     const zoobrix::Ttijdklokform::Tell tell = [&](const std::string& text) {
@@ -211,16 +184,45 @@ int main(int argc, char* argv[])
         mainWindow->desktopGuard().watchOwnWindow(*clockDialog);
         // The parents' Exit stops the restart watchdog.
         mainWindow->signalExiting().connect([&watchdog] { watchdog.setWatchdog(false, {}); });
+        // Applying a user's profile to the window, the clocks and the desktop.
+        profileHost =
+            std::make_unique<zoobrix::ProfileHost>(context, *mainWindow, *clockDialog, watchdog, tell);
+        profiles = std::make_unique<zoobrix::ProfileApplication>(
+            context.state, context.profile, context.folders,
+            zoobrix::ProfileApplication::Parts{*profileHost, *profileHost, *profileHost, *profileHost, tell});
+        // Hiding the theme area applies the user's display settings again.
+        mainWindow->signalThemeAreaHidden().connect([&profiles] {
+            zoobrix::guarded("the theme area hidden", [&profiles] { profiles->applyDisplaySettings(); });
+        });
+        // The lock dialog, the set-password dialog and the change-password dialog, with the lock of the
+        // parents' menu behind both parents' buttons.
+        parentsMenu = std::make_unique<zoobrix::ParentsMenu>(
+            mainWindow->parentsMenu(),
+            zoobrix::ParentsMenu::Services{
+                context.state, zoobrix::ParentPassword(context.folders.dataFolder), *profiles, *profileHost,
+                *context.timers, *mainWindow, *mainWindow, [&mainWindow] { mainWindow->showNavigationTab(); },
+                [](Gtk::Window& over, const std::string& text) { zoobrix::ModalQuestion::tell(over, text); },
+                [](Gtk::Window& over, const std::string& question) {
+                    return zoobrix::ModalQuestion::ask(over, question);
+                }});
+        mainWindow->signalParentsButton().connect([&parentsMenu] {
+            zoobrix::guarded("a parents' button", [&parentsMenu] { parentsMenu->parentsButtonPressed(); });
+        });
+        // The clock dialog from the parents' menu bar, modal; it opens on the time clock's page.
+        mainWindow->parentsMenu().signalEntry(zoobrix::ParentsMenuPart::Entry::clocks).connect([&] {
+            clockDialog->set_modal(true);
+            clockDialog->showOver(*mainWindow);
+        });
         // The user manager's part at start-up: the start user's profile is read and applied. (The URL
         // lists, which the active-theme editor holds, live in the context.)
-        activateStartUser(context, *mainWindow, *clockDialog, watchdog, tell);
+        activateStartUser(*mainWindow, *profiles);
 
         // 4. The active theme's URL lists.
         context.subresourceFilter.reloadUrlLists();
         // 5. The main window comes to the front.
         mainWindow->present();
         // 6. The update check starts only when the parents' menu bar is showing.
-        context.state.updateCheckStarted = mainWindow->parentsMenuShowing();
+        parentsMenu->lock().startUpFinished();
 
         if (const auto ms = exitAfterMs()) {
             Glib::signal_timeout().connect_once([&application] { application->quit(); }, *ms);
@@ -230,6 +232,9 @@ int main(int argc, char* argv[])
     const int status = application->run(0, nullptr);
     // 8. The lock is released, then the windows are destroyed.
     lock.reset();
+    parentsMenu.reset();
+    profiles.reset();
+    profileHost.reset();
     clockDialog.reset();
     mainWindow.reset();
     reviewDialog.reset();

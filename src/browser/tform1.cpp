@@ -2,6 +2,7 @@
 
 #include "browser/browserframepart.h"
 #include "browser/closerule.h"
+#include "browser/displaypart.h"
 #include "browser/navigationbarspart.h"
 #include "browser/progressgauge.h"
 #include "browser/statuspart.h"
@@ -20,6 +21,7 @@
 #include "platform/x11desktoplock.h"
 #include "supervision/clockspart.h"
 #include "supervision/desktopguard.h"
+#include "supervision/parentsmenupart.h"
 #include "themes/favouritespart.h"
 
 #include <array>
@@ -301,6 +303,9 @@ void TForm1::createParts()
             m_desktop->setPlayerProcess(WindowTolerance::PlayerProcess{pid, profileSwitch});
         });
     }
+    m_display = std::make_unique<DisplayPart>(m_builder);
+    // The parents' menu bar, hidden; its entries are laid out once, here.
+    m_parentsMenu = std::make_unique<ParentsMenuPart>(m_builder);
 }
 
 void TForm1::attachReviewDialog(Ttoevoeger& dialog)
@@ -354,6 +359,9 @@ void TForm1::connectParts()
     });
     uiWidget<Gtk::Button>(m_builder, "Image1").signal_clicked().connect([this] { m_parentsButton.emit(); });
     uiWidget<Gtk::Button>(m_builder, "Image16").signal_clicked().connect([this] { m_parentsButton.emit(); });
+    // The parents' menu bar: the theme area, and Exit.
+    m_parentsMenu->signalEntry(ParentsMenuPart::Entry::themes).connect([this] { showThemeArea(); });
+    m_parentsMenu->signalEntry(ParentsMenuPart::Entry::exit).connect([this] { exitProgram(); });
 }
 
 sigc::signal<void(const std::string&)>& TForm1::signalThemePackage()
@@ -644,14 +652,6 @@ void TForm1::showThemeArea()
 bool TForm1::parentsMenuShowing() const
 {
     return m_parentsBar.get_visible();
-}
-
-void TForm1::showUserAndTheme()
-{
-    const ProgramState& state = m_context.state;
-    uiWidget<Gtk::Label>(m_builder, "Label12")
-        .set_text(state.activeUser.empty() ? "No user available" : state.activeUser);
-    m_favourites->showThemeLabel(state.activeTheme.empty() ? "None selected" : state.activeTheme);
 }
 
 } // namespace zoobrix

@@ -18,12 +18,14 @@ class BrowserView;
 class ClocksPart;
 class MediaPagePart;
 class DesktopGuard;
+class DisplayPart;
 class DownloadsPart;
 class FavouritesPart;
 class FrameGeometry;
 class GatePart;
 class HiddenBrowser;
 class NavigationBarsPart;
+class ParentsMenuPart;
 class PopupPart;
 class ReviewPart;
 class Ttoevoeger;
@@ -96,8 +98,6 @@ public:
     void showThemeArea();
     // Whether the parents' menu bar is showing.
     bool parentsMenuShowing() const;
-    // The user and theme labels after a profile was loaded.
-    void showUserAndTheme();
     // The parents' Exit and the exit button: ends the program even when "Nieteruit" is on.
     void exitProgram();
     // The reset that message 0x0464 asks for: in 3 seconds the page is no longer treated as a pop-up's.
@@ -143,6 +143,8 @@ public:
     FavouritesPart& favourites() { return *m_favourites; }
     ClocksPart& clocks() { return *m_clocks; }
     DesktopGuard& desktopGuard() { return *m_desktop; }
+    DisplayPart& display() { return *m_display; }
+    ParentsMenuPart& parentsMenu() { return *m_parentsMenu; }
 
     // For tests only: a control of the window's layout by its name; throws std::out_of_range when there
     // is none of that type. Code of the program reaches controls only through the part that owns them.
@@ -189,8 +191,10 @@ private:
     std::unique_ptr<ReviewPart> m_review;
     std::unique_ptr<FavouritesPart> m_favourites;
     std::unique_ptr<ClocksPart> m_clocks;
-    std::unique_ptr<DesktopGuard> m_desktop;    // the lockdown and the window watcher (Timer1)
-    std::unique_ptr<MediaPagePart> m_mediaPage; // none when a test gave its own media decision
+    std::unique_ptr<DesktopGuard> m_desktop;        // the lockdown and the window watcher (Timer1)
+    std::unique_ptr<DisplayPart> m_display;         // the controls the profile shows and hides
+    std::unique_ptr<ParentsMenuPart> m_parentsMenu; // Panel33
+    std::unique_ptr<MediaPagePart> m_mediaPage;     // none when a test gave its own media decision
 
     Glib::RefPtr<Gtk::GestureClick> m_hook;
     Glib::RefPtr<Gtk::CssProvider> m_style;

@@ -2,22 +2,17 @@
 
 #include "platform/handlerguard.h"
 #include "platform/uiwidget.h"
-
-extern "C" void zoobrix_supervision_register_resource(void);
+#include "supervision/supervisionresources.h"
 
 namespace zoobrix {
 
 namespace {
 
-constexpr const char* resourcePrefix = "/org/zoobrix/supervision/";
+constexpr const char* resourcePrefix = supervisionResourcePrefix;
 
 void registerResources()
 {
-    static const bool registered = [] {
-        zoobrix_supervision_register_resource();
-        return true;
-    }();
-    static_cast<void>(registered);
+    registerSupervisionResources();
 }
 
 bool blank(const Glib::ustring& text)

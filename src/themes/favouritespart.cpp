@@ -238,6 +238,12 @@ void FavouritesPart::useThemeList(const std::vector<std::string>& allowedThemes)
     showThemeMenu();
 }
 
+void FavouritesPart::applyThemeList(const std::vector<std::string>& allowedThemes)
+{
+    m_menu.applyThemeList(allowedThemes);
+    showThemeMenu();
+}
+
 void FavouritesPart::showThemeLabel(const std::string& text)
 {
     m_menu.setLabel(text);

@@ -57,6 +57,9 @@ public:
     void refreshThemeMenu();
     // A profile was loaded: the theme menu holds its allowed themes.
     void useThemeList(const std::vector<std::string>& allowedThemes);
+    // The profile's allowed themes were applied: the theme menu holds them, closed
+    // (ThemeMenu::applyThemeList).
+    void applyThemeList(const std::vector<std::string>& allowedThemes);
     // The theme label shows text ("None selected" when no theme is active).
     void showThemeLabel(const std::string& text);
 

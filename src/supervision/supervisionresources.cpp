@@ -1,0 +1,17 @@
+#include "supervision/supervisionresources.h"
+
+extern "C" void zoobrix_supervision_register_resource(void);
+
+namespace zoobrix {
+
+void registerSupervisionResources()
+{
+    // A bundle registered twice would be linked into GLib's list twice: once only.
+    static const bool registered = [] {
+        zoobrix_supervision_register_resource();
+        return true;
+    }();
+    static_cast<void>(registered);
+}
+
+} // namespace zoobrix
