@@ -23,6 +23,8 @@ constexpr int addressBoxY = 55;
 constexpr int backButtonFromRight = 933;
 constexpr int buttonPitch = 88;
 constexpr int buttonY = 53;
+// The parents' button stands right of the picture buttons.
+constexpr int parentsButtonFromRight = 304;
 // The smallest screen on which those places hold.
 constexpr int minimumScreenWidth = 1200;
 constexpr int minimumScreenHeight = 700;
@@ -123,8 +125,7 @@ void GlimmerwickTest::writeDataFolder(const Rules& rules, const Lists& lists)
         profile.push_back(setting(key, rules.blockDocuments));
     }
     profile.push_back(setting("Toonavi", rules.aviFilms));
-    // The tests move the focus away from the window and back, which a locked-down desktop does not allow.
-    profile.push_back(setting("Nieteruit", false));
+    profile.push_back(setting("Nieteruit", rules.lockDown));
     profile.push_back("[Favorieten]");
     profile.push_back("StartURL=" + std::string(KidsSite::startPage));
     profile.push_back(std::string("gebruikfav=") + theme + "*");
@@ -134,6 +135,7 @@ void GlimmerwickTest::writeDataFolder(const Rules& rules, const Lists& lists)
     writeList(".zvu", lists.whitelist);
     writeList(".zou", lists.blacklist);
     writeList(".zpu", popupList);
+    writeMoreData();
 }
 
 void GlimmerwickTest::writeList(std::string_view extension, const std::vector<std::string>& entries)
@@ -211,6 +213,45 @@ bool GlimmerwickTest::clickButton(Button button)
 {
     const int x = m_screen.width - backButtonFromRight + buttonPitch * static_cast<int>(button);
     return m_input->click(x, buttonY);
+}
+
+bool GlimmerwickTest::clickParentsButton()
+{
+    return m_input->click(m_screen.width - parentsButtonFromRight, buttonY);
+}
+
+bool GlimmerwickTest::focusWindow(std::string_view title, std::chrono::milliseconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!m_input->focus(title)) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+std::string GlimmerwickTest::programOutput() const
+{
+    return readBytes(m_root / "program.log");
+}
+
+bool GlimmerwickTest::waitForOutput(std::string_view text, std::chrono::milliseconds deadline) const
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (programOutput().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::optional<int> GlimmerwickTest::waitForEnd(std::chrono::milliseconds deadline)
+{
+    return m_program->wait(deadline);
 }
 
 std::vector<std::string> GlimmerwickTest::requestsContaining(std::string_view text) const

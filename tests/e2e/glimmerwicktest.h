@@ -38,6 +38,9 @@ public:
         bool blacklist = true;      // "Kindonvriendelijk": blacklisted sites are blocked
         bool blockDocuments = true; // "Blokpdf", "Blokdoc", "Blokxls", "Bloktxt", "Blokppt"
         bool aviFilms = false;      // "Toonavi": .avi films play on the media page
+        // "Nieteruit": the desktop is locked down and the window closes only through the parents' Exit. Off
+        // unless a test asks: the tests move the focus away from the window and back.
+        bool lockDown = false;
     };
     // The active theme's URL lists.
     struct Lists
@@ -64,6 +67,8 @@ protected:
 
     // The web the test server serves for this test: KidsSite's, to which a test may add pages.
     virtual SiteMap site() const;
+    // Writes more into the data folder (dataFolder()) before the program starts.
+    virtual void writeMoreData() {}
 
     // Writes the data folder (the start user's profile, the active theme with its lists), starts the
     // program and waits until it shows its start page, KidsSite::startPage. Use with ASSERT_NO_FATAL_FAILURE.
@@ -80,6 +85,15 @@ protected:
     [[nodiscard]] bool clickButton(Button button);
     // The child switches to another window and back: the main window is activated again.
     [[nodiscard]] bool reactivateWindow() { return m_input->refocus(windowTitle); }
+    // The parents' button of the navigation bar.
+    [[nodiscard]] bool clickParentsButton();
+    // A click at a point of the screen.
+    [[nodiscard]] bool clickScreen(int x, int y) { return m_input->click(x, y); }
+    // Waits until a window whose title matches title (a regular expression) is shown, and gives it the
+    // keyboard focus.
+    [[nodiscard]] bool focusWindow(std::string_view title,
+                                   std::chrono::milliseconds deadline = std::chrono::seconds(15));
+    [[nodiscard]] bool typeText(std::string_view text) { return m_input->type(text); }
 
     // --- What happened. ------------------------------------------------------------------------------
     WebServer& server() { return *m_server; }
@@ -99,6 +113,13 @@ protected:
     }
     // Every request received whose line contains text.
     std::vector<std::string> requestsContaining(std::string_view text) const;
+    // What the program wrote to its output so far (its own trace included).
+    std::string programOutput() const;
+    // Waits until the program's output holds text.
+    [[nodiscard]] bool waitForOutput(std::string_view text,
+                                     std::chrono::milliseconds deadline = std::chrono::seconds(15)) const;
+    // Waits up to deadline for the program to end; its exit status when it exited.
+    std::optional<int> waitForEnd(std::chrono::milliseconds deadline);
 
     const std::filesystem::path& dataFolder() const { return m_dataFolder; }
     // The program's home folder (empty at the start) and everything the test made for the program.

@@ -85,4 +85,13 @@ bool XInput::refocus(std::string_view title)
            run({"windowfocus", "--sync", firstLine(*window)});
 }
 
+bool XInput::focus(std::string_view title)
+{
+    const auto window = output({"search", "--onlyvisible", "--name", std::string(title)});
+    if (!window || firstLine(*window).empty()) {
+        return false;
+    }
+    return run({"windowfocus", "--sync", firstLine(*window)});
+}
+
 } // namespace zoobrix::test

@@ -35,6 +35,9 @@ public:
     // and back. (The focus goes to the screen's root window in between: the window is told it lost the
     // focus, although with the pointer over it X counts it as focused again at once.)
     bool refocus(std::string_view title);
+    // Gives the keyboard focus to the shown top-level window titled title (a regular expression). False
+    // when there is none.
+    bool focus(std::string_view title);
 
 private:
     bool run(const std::vector<std::string>& args);
