@@ -50,6 +50,9 @@ void PasswordDialog::showOver(Gtk::Window& parent, bool modal)
 {
     set_transient_for(parent);
     set_modal(modal);
+    // A password still being checked or hashed belongs to the text that is emptied now.
+    m_task.cancel();
+    m_ok.set_sensitive(true);
     emptyFields();
     shown();
     present();

@@ -40,7 +40,8 @@ public:
     PasswordDialog(const PasswordDialog&) = delete;
     PasswordDialog& operator=(const PasswordDialog&) = delete;
 
-    // Shows the dialog over parent, modal or not, with its fields empty and the focus in the first.
+    // Shows the dialog over parent, modal or not, with its fields empty and the focus in the first. Work of
+    // an earlier OK that still runs is dropped.
     void showOver(Gtk::Window& parent, bool modal);
 
     // The buttons, as the parent presses them (public so that tests act as the user does).

@@ -313,20 +313,30 @@ TEST_F(ParentsMenuTest, LockDialogRefusesAnotherLetterCaseAndUnlocksWithTheRight
     EXPECT_FALSE(bar());
 }
 
-TEST_F(ParentsMenuTest, CloseDropsAPasswordStillBeingChecked)
+TEST_F(ParentsMenuTest, CloseOrShowingAgainDropsAPasswordStillBeingChecked)
 {
     writePassword("Geheim");
     state().menuLocked = true;
-    m_menu->parentsButtonPressed();
     Tblokmenu& dialog = m_menu->lockDialog();
-    dialog.control<Gtk::Entry>("wachtwoordedit").set_text("Geheim");
-    dialog.okClicked();
-    dialog.closeClicked();
-    EXPECT_FALSE(dialog.get_visible());
-    EXPECT_TRUE(dialog.control<Gtk::Button>("okknop").is_sensitive());
-    runFor(500ms);
-    EXPECT_TRUE(state().menuLocked);
-    EXPECT_FALSE(bar());
+    for (const bool showAgain : {false, true}) {
+        m_menu->parentsButtonPressed();
+        dialog.control<Gtk::Entry>("wachtwoordedit").set_text("Geheim");
+        dialog.okClicked();
+        ASSERT_TRUE(dialog.busy());
+        if (showAgain) {
+            m_menu->parentsButtonPressed();
+            EXPECT_TRUE(dialog.get_visible());
+            EXPECT_EQ(field(dialog, "wachtwoordedit"), "");
+        } else {
+            dialog.closeClicked();
+            EXPECT_FALSE(dialog.get_visible());
+        }
+        EXPECT_FALSE(dialog.busy());
+        EXPECT_TRUE(dialog.control<Gtk::Button>("okknop").is_sensitive());
+        runFor(500ms);
+        EXPECT_TRUE(state().menuLocked) << (showAgain ? "shown again" : "closed");
+        EXPECT_FALSE(bar());
+    }
 }
 
 TEST_F(ParentsMenuTest, ChangePasswordDialogMessagesAndTheChange)
