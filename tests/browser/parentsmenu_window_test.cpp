@@ -183,7 +183,8 @@ TEST_F(ParentsMenuTest, TheEntriesDoWhatTheyName)
     runFor(50ms);
     EXPECT_FALSE(window().get_visible());
     EXPECT_TRUE(state().exitRequested);
-    EXPECT_TRUE(state().mediaTransferAbandoned);
+    // Transfers end: the media player is told.
+    EXPECT_GT(m_media->abandons, 0);
 }
 
 TEST_F(ParentsMenuTest, ClosingTheBarUnlockedAsksAndLocksTheDesktopDownAgain)

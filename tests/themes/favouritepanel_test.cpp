@@ -281,7 +281,6 @@ TEST_F(PanelTest, SelectingWithoutAClickOpensSilentlyAndHoldsOnlyWhenTheBrowserT
     EXPECT_EQ(m_host.log, std::vector<std::string>{"navigate http://l1.example/"});
     EXPECT_EQ(m_view.log, std::vector<std::string>{"editor 1 selected"});
     EXPECT_EQ(m_panel.selectedFavourite(), 1);
-    EXPECT_FALSE(m_state.mediaTransferAbandoned);
     EXPECT_FALSE(m_state.recentClick);
 
     // A browser that refuses the address ends the selection after the colours changed.
