@@ -3,13 +3,13 @@
 // start.
 
 #include "browser/gtkenvironment.h"
-#include "core/mainwindowhost.h"
 #include "core/programstate.h"
 #include "media/mediapagepart.h"
 #include "media/mediaplayer.h"
 #include "platform/systemplayer.h"
 #include "platform/uiwidget.h"
 #include "profiles/userprofile.h"
+#include "support/quiethost.h"
 #include "support/tempdir.h"
 #include "support/transferservers.h"
 
@@ -30,18 +30,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class PageHost final : public MainWindowHost
+class PageHost final : public test::QuietHost
 {
 public:
     explicit PageHost(Gtk::Stack& pages) : m_pages(pages) {}
-    void navigateTo(const std::string&) override {}
-    std::string currentAddress() const override { return {}; }
-    void prepareUserNavigation() override {}
-    void abandonTransfers() override {}
-    void startUserClick() override {}
-    void endUserClick() override {}
-    void setFrameSize(std::optional<int>, std::optional<int>) override {}
-    BrowserArea browserArea() const override { return {}; }
     void showCentrePage(CentrePage page) override
     {
         m_pages.set_visible_child(page == CentrePage::video ? "video" : "BrowserPage");
@@ -50,10 +42,7 @@ public:
     {
         return page == CentrePage::video && m_pages.get_visible_child_name() == "video";
     }
-    bool themeAreaOpen() const override { return false; }
     void setStatus(StatusState state) override { status = state; }
-    void setProgress(int) override {}
-    void playSound(std::string_view) override {}
 
     StatusState status = StatusState::ready;
 

@@ -1,12 +1,12 @@
 // The media player against real transfers: an HTTP and an anonymous FTP server on 127.0.0.1, the page and
 // the desktop's player as fakes that record what they were asked.
 
-#include "core/mainwindowhost.h"
 #include "core/programstate.h"
 #include "media/mediapage.h"
 #include "media/mediaplayer.h"
 #include "platform/systemplayer.h"
 #include "profiles/userprofile.h"
+#include "support/quiethost.h"
 #include "support/tempdir.h"
 #include "support/transferservers.h"
 
@@ -63,23 +63,12 @@ public:
     std::int64_t lastProgress = 0;
 };
 
-class RecordingHost final : public MainWindowHost
+class RecordingHost final : public test::QuietHost
 {
 public:
-    void navigateTo(const std::string&) override {}
-    std::string currentAddress() const override { return {}; }
-    void prepareUserNavigation() override {}
-    void abandonTransfers() override {}
-    void startUserClick() override {}
-    void endUserClick() override {}
-    void setFrameSize(std::optional<int>, std::optional<int>) override {}
-    BrowserArea browserArea() const override { return {}; }
     void showCentrePage(CentrePage page) override { shown = page; }
     bool centrePageShowing(CentrePage page) const override { return shown == page; }
-    bool themeAreaOpen() const override { return false; }
     void setStatus(StatusState state) override { statuses.push_back(state); }
-    void setProgress(int) override {}
-    void playSound(std::string_view) override {}
 
     CentrePage shown = CentrePage::BrowserPage;
     std::vector<StatusState> statuses;
