@@ -100,6 +100,8 @@ public:
     int favouriteCount() const { return m_favouriteCount; }
     // The selected place, 1 to 200; 0 before any and -1 after the selected favourite was removed.
     int selectedFavourite() const { return m_selectedFavourite; }
+    // Makes slot the selected place without changing any square's colour (after a theme was deleted).
+    void setSelectedFavourite(int slot) { m_selectedFavourite = slot; }
 
     // --- Geometry, in the favourites area's coordinates --------------------------------------------
     // How far every place is moved from its home position (0, or minus whole pages).
