@@ -2,6 +2,7 @@
 
 #include "themes/favouritearea.h"
 #include "themes/favouritepanel.h"
+#include "themes/thememanager.h"
 #include "themes/thememenu.h"
 
 #include <functional>
@@ -27,7 +28,7 @@ struct ProgramState;
 // mouse, and the theme selector of the navigation bar (the theme picture Image2 with the theme label
 // Label3, the open and close arrows Image14 and Image15 and the theme menu popuppanel with ListBox2).
 // The decisions are FavouritePanel's and ThemeMenu's; this part shows them and passes the events on.
-class FavouritesPart final : private FavouritePanel::View
+class FavouritesPart final : public ThemeManager::Window, private FavouritePanel::View
 {
 public:
     struct Services
@@ -48,13 +49,21 @@ public:
     void setHintWindow(Thintform* hint);
 
     // --- Operations for the other parts ------------------------------------------------------------
-    void fillPanel(const std::string& theme, bool resetScroll);
+    void fillPanel(const std::string& theme, bool resetScroll) override;
     void reloadSlot(std::size_t position);
-    void selectFavourite(int slot);
+    void selectFavourite(int slot) override;
+    void setSelectedFavourite(int slot) override { m_panel.setSelectedFavourite(slot); }
+    // The active theme's URL lists are loaded again.
+    void reloadUrlLists() override
+    {
+        if (m_services.reloadUrlLists) {
+            m_services.reloadUrlLists();
+        }
+    }
     void scrollUp();
     void scrollDownPast(int slot);
     void resetScroll();
-    void refreshThemeMenu();
+    void refreshThemeMenu() override;
     // A profile was loaded: the theme menu holds its allowed themes.
     void useThemeList(const std::vector<std::string>& allowedThemes);
     // The profile's allowed themes were applied: the theme menu holds them, closed

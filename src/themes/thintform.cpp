@@ -1,24 +1,19 @@
 #include "themes/thintform.h"
 
 #include "platform/uiwidget.h"
+#include "themes/themesresources.h"
 
 #include <gdkmm/display.h>
 #include <gtkmm/stylecontext.h>
 
-extern "C" void zoobrix_themes_register_resource(void);
-
 namespace zoobrix {
 namespace {
 
-constexpr const char* resourcePrefix = "/org/zoobrix/themes/";
+constexpr const char* resourcePrefix = themesResourcePrefix;
 
 void registerResources()
 {
-    static const bool registered = [] {
-        zoobrix_themes_register_resource();
-        return true;
-    }();
-    static_cast<void>(registered);
+    registerThemesResources();
 }
 
 } // namespace

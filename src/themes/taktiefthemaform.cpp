@@ -1,0 +1,208 @@
+#include "themes/taktiefthemaform.h"
+
+#include "platform/handlerguard.h"
+#include "platform/uiwidget.h"
+#include "themes/themesresources.h"
+
+#include <array>
+#include <utility>
+
+namespace zoobrix {
+
+namespace {
+
+struct PageName
+{
+    Taktiefthemaform::Page page;
+    const char* name;
+};
+
+constexpr std::array<PageName, 3> pageNames = {{
+    {Taktiefthemaform::Page::saveAs, "opslaanalstab"},
+    {Taktiefthemaform::Page::deleteTheme, "verwijdertab"},
+    {Taktiefthemaform::Page::addTheme, "toevoegentab"},
+}};
+
+bool onlyBlanks(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+}
+
+} // namespace
+
+std::unique_ptr<Taktiefthemaform> Taktiefthemaform::create(ProgramState& state, ThemeStorage storage,
+                                                           ThemeManager::Window& window, Tell tell, Ask ask)
+{
+    registerThemesResources();
+    auto builder =
+        Gtk::Builder::create_from_resource(std::string(themesResourcePrefix) + "taktiefthemaform.ui");
+    std::unique_ptr<Taktiefthemaform> dialog(Gtk::Builder::get_widget_derived<Taktiefthemaform>(
+        builder, "Taktiefthemaform", state, std::move(storage), window, std::move(tell), std::move(ask)));
+    if (!dialog) {
+        throw std::runtime_error("the active-theme editor's layout holds no Taktiefthemaform");
+    }
+    return dialog;
+}
+
+Taktiefthemaform::Taktiefthemaform(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
+                                   ProgramState& state, ThemeStorage storage, ThemeManager::Window& window,
+                                   Tell tell, Ask ask)
+    : Gtk::Window(object), m_builder(builder), m_tell(std::move(tell)), m_ask(std::move(ask)),
+      m_manager(state, std::move(storage), *this, window),
+      m_pages(uiWidget<Gtk::Stack>(builder, "aktiefpagina")),
+      m_nameField(uiWidget<Gtk::Entry>(builder, "URLedit")),
+      m_save(uiWidget<Gtk::Button>(builder, "opslaanknop")),
+      m_savedHead(uiWidget<Gtk::Widget>(builder, "opgeslagenkop")),
+      m_savedList(uiWidget<Gtk::Label>(builder, "opgeslagenlijst")),
+      m_addStatus(uiWidget<Gtk::Label>(builder, "toevoegstatus")),
+      m_add(uiWidget<Gtk::Button>(builder, "toevoegenknop")),
+      m_addList(uiWidget<Gtk::ListBox>(builder, "toevoeglijst"))
+{
+    set_title(title);
+    m_style = Gtk::CssProvider::create();
+    m_style->load_from_resource(std::string(themesResourcePrefix) + "themedialogs.css");
+    Gtk::StyleContext::add_provider_for_display(get_display(), m_style,
+                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+
+    const std::array<std::pair<const char*, Page>, 3> pageEntries = {{
+        {"opslaanalsknop", Page::saveAs},
+        {"verwijderknop", Page::deleteTheme},
+        {"toevoegknop", Page::addTheme},
+    }};
+    for (const auto& [id, page] : pageEntries) {
+        uiWidget<Gtk::Button>(builder, id).signal_clicked().connect([this, page = page] {
+            guarded("an active-theme page", [this, page] { selectPage(page); });
+        });
+    }
+    // The URL lists and the export have no pages in this dialog yet: their groups are not shown.
+    uiWidget<Gtk::Widget>(builder, "urlgroep").set_visible(false);
+    uiWidget<Gtk::Widget>(builder, "exportgroep").set_visible(false);
+    uiWidget<Gtk::Button>(builder, "sluitknop").signal_clicked().connect([this] { close(); });
+    m_save.signal_clicked().connect([this] { guarded("Save", [this] { saveClicked(); }); });
+    m_nameField.signal_activate().connect([this] {
+        if (m_save.get_sensitive()) {
+            guarded("Save", [this] { saveClicked(); });
+        }
+    });
+    m_nameField.signal_changed().connect([this] { nameChanged(); });
+    uiWidget<Gtk::Button>(builder, "verwijderenknop").signal_clicked().connect([this] {
+        guarded("Delete", [this] { deleteClicked(); });
+    });
+    m_add.signal_clicked().connect([this] { guarded("Add", [this] { addClicked(); }); });
+    m_addList.box().signal_row_selected().connect([this](Gtk::ListBoxRow*) { addSelectionChanged(); });
+}
+
+Taktiefthemaform::~Taktiefthemaform() = default;
+
+void Taktiefthemaform::showOver(Gtk::Window& parent, Page page)
+{
+    set_transient_for(parent);
+    set_modal(true);
+    selectPage(page);
+    present();
+}
+
+void Taktiefthemaform::selectPage(Page page)
+{
+    for (const auto& entry : pageNames) {
+        if (entry.page == page) {
+            m_pages.set_visible_child(entry.name);
+        }
+    }
+    showActiveName();
+    switch (page) {
+    case Page::saveAs:
+        m_savedNames.clear();
+        m_savedList.set_text("");
+        m_savedList.set_visible(false);
+        m_savedHead.set_visible(false);
+        m_nameField.set_text("");
+        m_save.set_sensitive(false);
+        m_nameField.grab_focus();
+        break;
+    case Page::addTheme:
+        m_addList.fill(m_manager.themeList());
+        addSelectionChanged();
+        break;
+    case Page::deleteTheme:
+        break;
+    }
+}
+
+std::optional<Taktiefthemaform::Page> Taktiefthemaform::selectedPage() const
+{
+    const std::string name = m_pages.get_visible_child_name();
+    for (const auto& entry : pageNames) {
+        if (name == entry.name) {
+            return entry.page;
+        }
+    }
+    return std::nullopt;
+}
+
+void Taktiefthemaform::showActiveName()
+{
+    const std::string text = "Active theme: " + m_manager.activeTheme();
+    for (const char* id : {"actief1", "actief2", "actief3"}) {
+        uiWidget<Gtk::Label>(m_builder, id).set_text(text);
+    }
+}
+
+void Taktiefthemaform::nameChanged()
+{
+    m_save.set_sensitive(!onlyBlanks(m_nameField.get_text()));
+}
+
+void Taktiefthemaform::addSelectionChanged()
+{
+    const std::string name = m_addList.selected();
+    m_addStatus.set_text(name.empty() ? std::string(noSelection) : name);
+    m_add.set_sensitive(!name.empty());
+}
+
+void Taktiefthemaform::saveClicked()
+{
+    const std::string name = m_nameField.get_text();
+    bool saved = false;
+    const ThemeManager::NameField field = m_manager.saveThemeAs(name, &saved);
+    if (saved) {
+        m_savedNames.push_back(name);
+        std::string lines;
+        for (const std::string& each : m_savedNames) {
+            lines += (lines.empty() ? "" : "\n") + each;
+        }
+        m_savedList.set_text(lines);
+        m_savedHead.set_visible(true);
+        m_savedList.set_visible(true);
+    }
+    if (field != ThemeManager::NameField::keep) {
+        m_nameField.set_text("");
+    }
+    if (field == ThemeManager::NameField::clearFocus) {
+        m_nameField.grab_focus();
+    }
+}
+
+void Taktiefthemaform::deleteClicked()
+{
+    if (m_manager.deleteActiveTheme()) {
+        close();
+    }
+}
+
+void Taktiefthemaform::addClicked()
+{
+    m_manager.addTheme(m_addList.selected());
+}
+
+void Taktiefthemaform::message(const std::string& text)
+{
+    m_tell(*this, text);
+}
+
+bool Taktiefthemaform::confirm(const std::string& text)
+{
+    return m_ask(*this, text);
+}
+
+} // namespace zoobrix

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "themes/themelistbox.h"
+#include "themes/thememanager.h"
+
+#include <functional>
+#include <gtkmm.h>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zoobrix {
+
+// The active-theme editor "Edit active theme": saving the active theme under another name, deleting it
+// and adding another theme to it, each on its page, chosen by a side bar. The URL-list and export groups
+// of the side bar stay hidden until their pages are part of the dialog. The rules are ThemeManager's;
+// messages and questions go through the functions given (modal boxes over this dialog in the program).
+class Taktiefthemaform final : public Gtk::Window, private ThemeManager::Questions
+{
+public:
+    static constexpr const char* title = "Edit active theme";
+    static constexpr const char* noSelection = "No theme selected!";
+
+    enum class Page
+    {
+        saveAs,      // opslaanalstab
+        deleteTheme, // verwijdertab
+        addTheme     // toevoegentab
+    };
+
+    using Tell = std::function<void(Gtk::Window& over, const std::string& text)>;
+    using Ask = std::function<bool(Gtk::Window& over, const std::string& question)>;
+
+    static std::unique_ptr<Taktiefthemaform> create(ProgramState& state, ThemeStorage storage,
+                                                    ThemeManager::Window& window, Tell tell, Ask ask);
+
+    // For Gtk::Builder::get_widget_derived only; use create().
+    Taktiefthemaform(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder, ProgramState& state,
+                     ThemeStorage storage, ThemeManager::Window& window, Tell tell, Ask ask);
+    ~Taktiefthemaform() override;
+    Taktiefthemaform(const Taktiefthemaform&) = delete;
+    Taktiefthemaform& operator=(const Taktiefthemaform&) = delete;
+
+    // Shows the dialog modal over parent on page.
+    void showOver(Gtk::Window& parent, Page page);
+    // Shows a page as its side-bar entry does.
+    void selectPage(Page page);
+    std::optional<Page> selectedPage() const;
+    // Whether the whitelist page is part of the dialog (the review's "Go to URL manager" opens it).
+    static constexpr bool hasWhitelistPage() { return false; }
+
+    ThemeManager& manager() { return m_manager; }
+    // The names saved during this visit of the save-as page.
+    const std::vector<std::string>& savedNames() const { return m_savedNames; }
+
+    // The buttons of the pages (public so that tests act as the parent does).
+    void saveClicked();
+    void deleteClicked();
+    void addClicked();
+
+    // For tests only: a control of the dialog's layout by its id.
+    template <class T = Gtk::Widget> T& control(const char* name) const
+    {
+        if (auto* widget = m_builder->get_widget<T>(name)) {
+            return *widget;
+        }
+        throw std::out_of_range(std::string("no control ") + name);
+    }
+    ThemeListBox& addList() { return m_addList; }
+
+private:
+    // ThemeManager::Questions
+    void message(const std::string& text) override;
+    bool confirm(const std::string& text) override;
+
+    void showActiveName();
+    void nameChanged();
+    void addSelectionChanged();
+
+    Glib::RefPtr<Gtk::Builder> m_builder;
+    Tell m_tell;
+    Ask m_ask;
+    ThemeManager m_manager;
+    Gtk::Stack& m_pages;
+    Gtk::Entry& m_nameField;  // URLedit
+    Gtk::Button& m_save;      // "Save"
+    Gtk::Widget& m_savedHead; // "The active thema has been saved as"
+    Gtk::Label& m_savedList;
+    Gtk::Label& m_addStatus;
+    Gtk::Button& m_add; // "Add"
+    ThemeListBox m_addList;
+    std::vector<std::string> m_savedNames;
+    Glib::RefPtr<Gtk::CssProvider> m_style;
+};
+
+} // namespace zoobrix

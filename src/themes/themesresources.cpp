@@ -1,0 +1,17 @@
+#include "themes/themesresources.h"
+
+extern "C" void zoobrix_themes_register_resource(void);
+
+namespace zoobrix {
+
+void registerThemesResources()
+{
+    // A bundle registered twice would be linked into GLib's list twice: once only.
+    static const bool registered = [] {
+        zoobrix_themes_register_resource();
+        return true;
+    }();
+    static_cast<void>(registered);
+}
+
+} // namespace zoobrix
