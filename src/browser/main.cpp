@@ -21,6 +21,9 @@
 #include "supervision/restartwatchdog.h"
 #include "supervision/ttijdklokform.h"
 #include "themes/favouritespart.h"
+#include "themes/taktiefthemaform.h"
+#include "themes/talgemeenthemaform.h"
+#include "themes/themeareapart.h"
 #include "themes/thintform.h"
 
 #include <charconv>
@@ -144,6 +147,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<zoobrix::ProfileHost> profileHost;
     std::unique_ptr<zoobrix::ProfileApplication> profiles;
     std::unique_ptr<zoobrix::ParentsMenu> parentsMenu;
+    std::unique_ptr<zoobrix::Taktiefthemaform> activeThemeDialog;
+    std::unique_ptr<zoobrix::Talgemeenthemaform> themeManagerDialog;
     zoobrix::RestartWatchdog watchdog(setup.input.programFolder, browserProgram());
     // Messages for a parent, over the clock dialog while it shows.
     const zoobrix::Ttijdklokform::Tell tell = [&](const std::string& text) {
@@ -208,6 +213,26 @@ int main(int argc, char* argv[])
         mainWindow->signalParentsButton().connect([&parentsMenu] {
             zoobrix::guarded("a parents' button", [&parentsMenu] { parentsMenu->parentsButtonPressed(); });
         });
+        // The active-theme editor and the theme manager; their messages and questions are modal over them.
+        const auto themeTell = [](Gtk::Window& over, const std::string& text) {
+            zoobrix::ModalQuestion::tell(over, text);
+        };
+        const auto themeAsk = [](Gtk::Window& over, const std::string& question) {
+            return zoobrix::ModalQuestion::ask(over, question);
+        };
+        activeThemeDialog = zoobrix::Taktiefthemaform::create(
+            context.state,
+            zoobrix::ThemeStorage(context.folders.themesFolder, context.folders.downloadsFolder),
+            mainWindow->favourites(), themeTell, themeAsk);
+        application->add_window(*activeThemeDialog);
+        mainWindow->desktopGuard().watchOwnWindow(*activeThemeDialog);
+        themeManagerDialog = zoobrix::Talgemeenthemaform::create(
+            context.state,
+            zoobrix::ThemeStorage(context.folders.themesFolder, context.folders.downloadsFolder),
+            mainWindow->favourites(), themeTell, themeAsk);
+        application->add_window(*themeManagerDialog);
+        mainWindow->desktopGuard().watchOwnWindow(*themeManagerDialog);
+        mainWindow->themeArea().attachDialogs(*themeManagerDialog, *activeThemeDialog);
         // The clock dialog from the parents' menu bar, modal; it opens on the time clock's page.
         mainWindow->parentsMenu().signalEntry(zoobrix::ParentsMenuPart::Entry::clocks).connect([&] {
             clockDialog->set_modal(true);
@@ -232,6 +257,8 @@ int main(int argc, char* argv[])
     const int status = application->run(0, nullptr);
     // 8. The lock is released, then the windows are destroyed.
     lock.reset();
+    themeManagerDialog.reset();
+    activeThemeDialog.reset();
     parentsMenu.reset();
     profiles.reset();
     profileHost.reset();

@@ -23,6 +23,7 @@
 #include "supervision/desktopguard.h"
 #include "supervision/parentsmenupart.h"
 #include "themes/favouritespart.h"
+#include "themes/themeareapart.h"
 
 #include <array>
 #include <cmath>
@@ -306,6 +307,8 @@ void TForm1::createParts()
     m_display = std::make_unique<DisplayPart>(m_builder);
     // The parents' menu bar, hidden; its entries are laid out once, here.
     m_parentsMenu = std::make_unique<ParentsMenuPart>(m_builder);
+    // The parents' theme area in the top area, hidden until the menu bar opens it.
+    m_themeArea = std::make_unique<ThemeAreaPart>(m_builder);
 }
 
 void TForm1::attachReviewDialog(Ttoevoeger& dialog)
@@ -362,6 +365,8 @@ void TForm1::connectParts()
     // The parents' menu bar: the theme area, and Exit.
     m_parentsMenu->signalEntry(ParentsMenuPart::Entry::themes).connect([this] { showThemeArea(); });
     m_parentsMenu->signalEntry(ParentsMenuPart::Entry::exit).connect([this] { exitProgram(); });
+    // The theme area's "Close": the navigation tab again.
+    m_themeArea->signalClose().connect([this] { showNavigationTab(); });
 }
 
 sigc::signal<void(const std::string&)>& TForm1::signalThemePackage()
@@ -647,6 +652,7 @@ void TForm1::showNavigationTab()
 void TForm1::showThemeArea()
 {
     m_navigation->showThemeArea();
+    m_themeArea->showPage(ThemeAreaPart::Page::navigate);
 }
 
 bool TForm1::parentsMenuShowing() const

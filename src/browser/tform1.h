@@ -32,6 +32,7 @@ class Ttoevoeger;
 class SoundPlayer;
 class StatusIndicator;
 class StatusPart;
+class ThemeAreaPart;
 
 // The main window: the child's full-screen, borderless screen with the navigation bar, the favourites
 // column, the browser in its resizable frame and the status bar; for a parent the theme area with the
@@ -145,6 +146,7 @@ public:
     DesktopGuard& desktopGuard() { return *m_desktop; }
     DisplayPart& display() { return *m_display; }
     ParentsMenuPart& parentsMenu() { return *m_parentsMenu; }
+    ThemeAreaPart& themeArea() { return *m_themeArea; }
 
     // For tests only: a control of the window's layout by its name; throws std::out_of_range when there
     // is none of that type. Code of the program reaches controls only through the part that owns them.
@@ -194,6 +196,7 @@ private:
     std::unique_ptr<DesktopGuard> m_desktop;        // the lockdown and the window watcher (Timer1)
     std::unique_ptr<DisplayPart> m_display;         // the controls the profile shows and hides
     std::unique_ptr<ParentsMenuPart> m_parentsMenu; // Panel33
+    std::unique_ptr<ThemeAreaPart> m_themeArea;     // thematab
     std::unique_ptr<MediaPagePart> m_mediaPage;     // none when a test gave its own media decision
 
     Glib::RefPtr<Gtk::GestureClick> m_hook;

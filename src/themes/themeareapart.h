@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gtkmm/builder.h>
+#include <gtkmm/stack.h>
+#include <gtkmm/window.h>
+#include <optional>
+#include <sigc++/sigc++.h>
+
+namespace zoobrix {
+
+class Taktiefthemaform;
+class Talgemeenthemaform;
+
+// The parents' theme area of the main window (the page "thematab" of the top area): the column of
+// entries under "Theme manager" and, right of it, one page at a time: the navigation page "Navigate
+// browser" (Themabewerkentab1) or the "Edit theme's" page (importeertab1), whose entries open the theme
+// manager and the active-theme editor on their pages. The favourite editor's entries stay hidden until
+// its pages are part of the area.
+class ThemeAreaPart
+{
+public:
+    enum class Page
+    {
+        navigate,  // Themabewerkentab1
+        editThemes // importeertab1
+    };
+
+    explicit ThemeAreaPart(const Glib::RefPtr<Gtk::Builder>& builder);
+    ThemeAreaPart(const ThemeAreaPart&) = delete;
+    ThemeAreaPart& operator=(const ThemeAreaPart&) = delete;
+
+    // The two theme dialogs, made after the main window.
+    void attachDialogs(Talgemeenthemaform& themeManager, Taktiefthemaform& activeTheme);
+
+    void showPage(Page page);
+    std::optional<Page> shownPage() const;
+
+    // The entries (public so that tests act as the parent does).
+    void navigateClicked();
+    void editThemesClicked();
+    void closeClicked();
+    void generalEditClicked();   // the theme manager on "Select a theme"
+    void generalImportClicked(); // the theme manager on its import page
+    void activeEditClicked();    // the active-theme editor on "Save as"
+
+    // "Close": the top area is to show the navigation tab again.
+    sigc::signal<void()>& signalClose() { return m_close; }
+
+private:
+    Gtk::Window* mainWindow() const;
+
+    Gtk::Stack& m_pages; // themapagina
+    Talgemeenthemaform* m_themeManager = nullptr;
+    Taktiefthemaform* m_activeTheme = nullptr;
+    sigc::signal<void()> m_close;
+};
+
+} // namespace zoobrix
