@@ -12,6 +12,7 @@
 #include "supervision/passwordhash.h"
 #include "supervision/restartwatchdog.h"
 #include "supervision/ttijdklokform.h"
+#include "themes/themeareapart.h"
 #include "windowfixture.h"
 
 #include <ostream>
@@ -312,6 +313,29 @@ TEST_F(ParentsMenuTest, LockDialogRefusesAnotherLetterCaseAndUnlocksWithTheRight
     ASSERT_NO_FATAL_FAILURE(submit(dialog, {{"wachtwoordedit", "Geheim"}}));
     EXPECT_TRUE(state().menuLocked);
     EXPECT_FALSE(bar());
+}
+
+// The theme area is reached only through the menu bar, which only the right password shows.
+TEST_F(ParentsMenuTest, TheThemeAreaOpensFromTheMenuBarOnlyAfterThePassword)
+{
+    writePassword("Geheim");
+    state().menuLocked = true;
+    m_menu->parentsButtonPressed();
+    Tblokmenu& dialog = m_menu->lockDialog();
+    ASSERT_TRUE(dialog.get_visible());
+    EXPECT_FALSE(bar());
+
+    ASSERT_NO_FATAL_FAILURE(submit(dialog, {{"wachtwoordedit", "geheim"}}));
+    EXPECT_FALSE(bar());
+    EXPECT_FALSE(window().themeAreaOpen());
+
+    ASSERT_NO_FATAL_FAILURE(submit(dialog, {{"wachtwoordedit", "Geheim"}}));
+    ASSERT_TRUE(bar());
+    EXPECT_FALSE(window().themeAreaOpen());
+    window().parentsMenu().entryClicked(Entry::themes);
+    EXPECT_TRUE(window().themeAreaOpen());
+    EXPECT_EQ(window().themeArea().shownPage(), ThemeAreaPart::Page::navigate);
+    EXPECT_EQ(window().control<Gtk::Stack>("PageControl2").get_visible_child_name(), "thematab");
 }
 
 TEST_F(ParentsMenuTest, CloseOrShowingAgainDropsAPasswordStillBeingChecked)
