@@ -16,12 +16,13 @@ const std::array<MediaRules::OnPageKind, 6> MediaRules::onPageKinds = {{
     {".avi", MediaKind::avi, &UserProfile::Toonavi},
 }};
 
-const std::array<MediaRules::DescriptorType, 5> MediaRules::windowsMediaTypes = {{
+const std::array<MediaRules::DescriptorType, 6> MediaRules::windowsMediaTypes = {{
     {"video/x-ms-asf", "asx"},
     {"video/x-ms-asx", "asx"},
     {"video/x-ms-wmv", "wmx"},
     {"video/x-ms-wvx", "wvx"},
     {"video/x-ms-wm", "wmx"},
+    {"video/x-ms-wmx", "wmx"},
 }};
 
 bool MediaRules::endsWith(std::string_view lowered, std::string_view extension)

@@ -44,7 +44,7 @@ public:
         std::string_view contentType; // compared exactly, letter case included, with the whole value
         std::string_view savedExtension;
     };
-    static const std::array<DescriptorType, 5> windowsMediaTypes;
+    static const std::array<DescriptorType, 6> windowsMediaTypes;
     static constexpr std::string_view quickTimeType = "video/quicktime";
     static constexpr std::string_view quickTimeLinkExtension = ".qtl";
     // The response to a probe is a small descriptor file at this many bytes or fewer.
