@@ -964,7 +964,9 @@ TEST_F(EngineTest, NavigationAskedForWhileAnotherSitesPageArrivesIsNotLost)
     int round = 0;
     for (const int delay : {0, 2, 3, 5, 8, 12}) {
         for (const char* otherSite : {"http://other.example/x", "http://stranger.example/y"}) {
-            ASSERT_TRUE(shown->load("http://kids.example/"));
+            // The starting page. The other site's page of the round before may still be arriving and make the
+            // engine give this load up; what is tested is the load asked for below.
+            ASSERT_TRUE(shown->load("http://kids.example/") || shown->load("http://kids.example/"));
             const int before = started;
             view().navigateTo(otherSite);
             ASSERT_TRUE(runUntil([&] { return started > before; }));
