@@ -266,6 +266,8 @@ void BM_Reload(benchmark::State& state)
         state.SkipWithError("the changed list was not read");
     }
     state.counters["first_load_ms"] = firstLoad.count();
+    state.counters["heap_bytes_per_entry"] =
+        (static_cast<double>(heapInUse() - before)) / static_cast<double>(lines);
     state.counters["bytes_per_entry"] = bytesPerEntry;
     state.counters["text_bytes_per_entry"] = static_cast<double>(textBytes) / static_cast<double>(lines);
 }

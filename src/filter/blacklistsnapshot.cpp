@@ -130,7 +130,7 @@ bool BlacklistSnapshot::write(const std::filesystem::path& file, const UserProfi
     // The index the lists were built into is normally this file already. Otherwise (or when the file was
     // replaced or damaged since) it is written there from the index in force.
     if (CompiledIndex::generationOf(indexFile) != base->generation()) {
-        if (!writeFileAtomically(indexFile, base->bytes())) {
+        if (!CompiledIndex::writeFile(indexFile, base->bytes())) {
             return false;
         }
     }

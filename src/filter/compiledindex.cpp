@@ -1,10 +1,10 @@
 #include "filter/compiledindex.h"
 
-#include "common/atomicfile.h"
 #include "filter/bytehash.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -457,12 +457,42 @@ std::shared_ptr<const CompiledIndex> CompiledIndex::open(const std::filesystem::
 std::shared_ptr<const CompiledIndex> CompiledIndex::writeFile(const std::filesystem::path& file,
                                                               std::string_view bytes, std::string* why)
 {
-    std::error_code ec;
-    if (!writeFileAtomically(file, bytes, &ec)) {
+    // A temporary file renamed over the old one, as every data file is written; but not flushed to the
+    // disk first: the index is made again from the lists at every start, so one lost in a crash costs
+    // nothing, and the flush of a hundred megabytes would hold up the start.
+    const auto fail = [why](const std::string& text) {
         if (why) {
-            *why = "cannot write the file: " + ec.message();
+            *why = text + ": " + std::strerror(errno);
         }
         return nullptr;
+    };
+    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return fail("cannot create a temporary file");
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            errno = error;
+            return fail("cannot write the index");
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    // Read-only: a file that others map must never be changed in place.
+    ::fchmod(fd, 0444);
+    if (::close(fd) != 0 || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        errno = error;
+        return fail("cannot put the index in place");
     }
     return open(file, true, why);
 }
