@@ -138,6 +138,11 @@ std::uint32_t heldBit(std::uint32_t hash, std::uint32_t shift)
 
 } // namespace
 
+std::string_view ListMatch::entry() const
+{
+    return index ? index->entry(list, position) : std::string_view();
+}
+
 bool outweighs(const ListMatch& white, const ListMatch& listed)
 {
     return white.hostLength >= listed.hostLength && white.pathLength >= listed.pathLength &&
@@ -656,7 +661,7 @@ void CompiledIndex::matchHost(const ListView& list, std::string_view hostText, s
                 return;
             }
         }
-        matches.push_back(ListMatch{entry(static_cast<std::size_t>(&list - m_lists.get()), slot.entry),
+        matches.push_back(ListMatch{this, static_cast<std::uint32_t>(&list - m_lists.get()), slot.entry,
                                     slot.hostLength, slot.pathLength, slot.queryLength != absent});
     };
     std::size_t end = first;

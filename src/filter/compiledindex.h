@@ -13,14 +13,21 @@
 
 namespace zoobrix {
 
+class CompiledIndex;
+
 // One entry of a list that matches an address, with what the rules weigh: how long its host and path are,
-// and whether it names a query.
+// and whether it names a query. Its text is looked up only when asked for.
 struct ListMatch
 {
-    std::string_view entry; // the entry's text (good while the index that found it lives)
+    const CompiledIndex* index = nullptr; // where the entry lies (none: a key made for a comparison)
+    std::uint32_t list = 0;
+    std::uint32_t position = 0;
     std::uint16_t hostLength = 0;
     std::uint16_t pathLength = 0;
     bool hasQuery = false;
+
+    // The entry's text (good while the index that found it lives).
+    std::string_view entry() const;
 };
 
 // Whether a whitelist entry outweighs a listed entry (of the blacklist or the pop-up list) where both

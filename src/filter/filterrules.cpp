@@ -232,7 +232,7 @@ FilterDecision FilterRules::whitelistRule(std::string_view address, const FrameC
                 best = &m;
             }
         }
-        return decision(rule, false, FilterReason::listEntry, withText ? std::string(best->entry) : "");
+        return decision(rule, false, FilterReason::listEntry, withText ? std::string(best->entry()) : "");
     }
     const std::string& home = cachedHost(m_home, m_profile.StartURL, true);
     if (hostMatches(home, key.host, key.hostKind)) {
@@ -272,14 +272,14 @@ FilterDecision FilterRules::listRule(FilterRule rule, UrlListKind kind, std::str
             }
         }
         if (!found) {
-            return decision(rule, true, FilterReason::listEntry, withText ? std::string(l.entry) : "");
+            return decision(rule, true, FilterReason::listEntry, withText ? std::string(l.entry()) : "");
         }
         outweighing = outweighing ? outweighing : found;
     }
     FilterDecision d = decision(rule, false, FilterReason::allowedByWhitelist);
     if (withText) {
-        d.entry = listed.front().entry;
-        d.whitelistEntry = outweighing->entry;
+        d.entry = listed.front().entry();
+        d.whitelistEntry = outweighing->entry();
     }
     return d;
 }

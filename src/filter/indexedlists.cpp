@@ -98,9 +98,10 @@ void IndexedLists::findMatches(std::size_t list, const UrlKey& address, bool any
         std::unordered_map<std::string_view, std::size_t> left;
         std::size_t out = first;
         for (std::size_t i = first; i < matches.size(); ++i) {
-            const auto removed = o.removed.find(std::string(matches[i].entry));
+            const std::string_view text = matches[i].entry();
+            const auto removed = o.removed.find(std::string(text));
             if (removed != o.removed.end()) {
-                auto [it, inserted] = left.try_emplace(matches[i].entry, removed->second);
+                auto [it, inserted] = left.try_emplace(text, removed->second);
                 if (it->second > 0) {
                     --it->second;
                     continue;

@@ -52,8 +52,7 @@ bool covers(const UrlKey& earlier, const UrlKey& later)
 ListMatch matchOf(const UrlKey& key)
 {
     constexpr std::size_t longest = 0xFFFF;
-    return ListMatch{{},
-                     static_cast<std::uint16_t>(std::min(key.host.size(), longest)),
+    return ListMatch{nullptr, 0, 0, static_cast<std::uint16_t>(std::min(key.host.size(), longest)),
                      static_cast<std::uint16_t>(std::min(key.path.size(), longest)),
                      key.query.has_value()};
 }

@@ -315,7 +315,7 @@ TEST_F(UrlListsTest, TidyRemovesOnlyWhatChangesNoDecision)
     std::vector<ListMatch> matches;
     lists.findMatches(0, *entryKey("http://b.example/"), false, matches);
     ASSERT_EQ(matches.size(), 1u);
-    EXPECT_EQ(matches[0].entry, "http://b.example");
+    EXPECT_EQ(matches[0].entry(), "http://b.example");
 }
 
 // The index kept in step through every kind of change finds what an index built afresh finds.
@@ -342,7 +342,7 @@ TEST_F(UrlListsTest, IndexStaysInStepWithChanges)
         index.findMatches(list, *addressKey(*parseUrl(address)), false, found);
         std::multiset<std::tuple<std::string, int, int, bool>> set;
         for (const auto& m : found) {
-            set.emplace(m.entry, m.hostLength, m.pathLength, m.hasQuery);
+            set.emplace(m.entry(), m.hostLength, m.pathLength, m.hasQuery);
         }
         return set;
     };
@@ -376,7 +376,7 @@ TEST_F(UrlListsTest, IndexFollowsManyChangesInARow)
     const auto found = [this](const std::string& address) {
         std::vector<ListMatch> matches;
         lists.findMatches(0, *addressKey(*parseUrl(address)), false, matches);
-        return matches.size() == 1 ? std::string(matches.front().entry) : std::string("none");
+        return matches.size() == 1 ? std::string(matches.front().entry()) : std::string("none");
     };
     for (int i = 0; i < 5000; ++i) {
         lists.add(UrlListKind::whitelist, "site" + std::to_string(i) + ".example");
