@@ -54,9 +54,10 @@ SubresourceFilter::SubresourceFilter(const ProgramState& state, const UserProfil
     m_lists.setOnSettled([this] { listsSettled(); });
     m_lists.setOnBackgroundReady([self = m_self] {
         // On the lists' thread: the lists are taken in on the main loop's.
+        // Always queued (never run here, as g_main_context_invoke would when no thread holds the loop).
         auto* token = new std::shared_ptr<std::atomic<SubresourceFilter*>>(self);
-        g_main_context_invoke_full(
-            nullptr, G_PRIORITY_DEFAULT,
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 auto* t = static_cast<std::shared_ptr<std::atomic<SubresourceFilter*>>*>(data);
                 if (SubresourceFilter* filter = (*t)->load()) {

@@ -84,7 +84,8 @@ std::vector<guchar> drawnPixels(Gtk::Widget& widget, int& width, int& height)
     std::vector<guchar> pixels(static_cast<std::size_t>(width) * height * 4);
     if (node != nullptr) {
         GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget.gobj()));
-        const graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+        const graphene_rect_t area =
+            GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
         GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &area);
         gdk_texture_download(texture, pixels.data(), static_cast<gsize>(width) * 4);
         g_object_unref(texture);
@@ -101,7 +102,8 @@ TEST(Rendering, WebGlAnimationAndVideoShow)
     const std::string clip = (dir / "clip.webm").string();
     const std::string make = "gst-launch-1.0 -q videotestsrc num-buffers=150 pattern=solid-color "
                              "foreground-color=0xffff0000 ! video/x-raw,width=160,height=120,framerate=30/1 "
-                             "! vp8enc ! webmmux ! filesink location=" + clip + " > /dev/null 2>&1";
+                             "! vp8enc ! webmmux ! filesink location=" +
+                             clip + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0) << "gst-launch-1.0 (gstreamer1.0-tools) makes the test video";
     test::writeBytes(dir / "page.html", page);
 
@@ -119,9 +121,8 @@ TEST(Rendering, WebGlAnimationAndVideoShow)
     auto* engine = WEBKIT_WEB_VIEW(view->widget().gobj());
     std::string report;
     const bool reported = runUntil([&] {
-        const auto value = test::evaluateScript(engine, "report()", [](const std::function<bool()>& done) {
-            runUntil(done, 5s);
-        });
+        const auto value = test::evaluateScript(
+            engine, "report()", [](const std::function<bool()>& done) { runUntil(done, 5s); });
         report = value.value_or("");
         return report == "webgl=0,255,0,255 video=true animation=true";
     });
@@ -145,14 +146,17 @@ TEST(Rendering, WebGlAnimationAndVideoShow)
     Pixel canvas{};
     Pixel video{};
     Pixel spin{};
-    EXPECT_TRUE(runUntil([&] {
-        canvas = seen(100, 100);
-        video = seen(320, 100);
-        spin = seen(490, 50);
-        return near(canvas, 0, 255, 0) && near(video, 255, 0, 0) && near(spin, 255, 0, 255);
-    }, 20s)) << "canvas " << canvas.red << "," << canvas.green << "," << canvas.blue << "  video " << video.red
-             << "," << video.green << "," << video.blue << "  square " << spin.red << "," << spin.green << ","
-             << spin.blue;
+    EXPECT_TRUE(runUntil(
+        [&] {
+            canvas = seen(100, 100);
+            video = seen(320, 100);
+            spin = seen(490, 50);
+            return near(canvas, 0, 255, 0) && near(video, 255, 0, 0) && near(spin, 255, 0, 255);
+        },
+        20s))
+        << "canvas " << canvas.red << "," << canvas.green << "," << canvas.blue << "  video " << video.red
+        << "," << video.green << "," << video.blue << "  square " << spin.red << "," << spin.green << ","
+        << spin.blue;
 
     window.unset_child();
     view.reset();
