@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 matches.clear();
                 index->findMatches(list, *key, true, matches);
                 for (const ListMatch& m : matches) {
-                    static_cast<void>(m.entry.size());
+                    static_cast<void>(m.entry().size());
                 }
             }
         }
