@@ -105,6 +105,8 @@ void activateStartUser(zoobrix::AppContext& context, zoobrix::TForm1& window, zo
     const zoobrix::ThemeStorage themes(context.folders.themesFolder, context.folders.downloadsFolder);
     zoobrix::readProfile(context.folders.usersFolder, context.state.activeUser, context.profile,
                          themes.listThemes(), context.state.activeTheme);
+    // The theme's URL lists begin loading now, beside the rest of the start; step 4 below takes them.
+    context.subresourceFilter.reloadUrlLists();
     window.favourites().useThemeList(context.profile.gebruikfav);
     window.showUserAndTheme();
     window.favourites().fillPanel(context.state.activeTheme, true);

@@ -52,7 +52,10 @@ bool covers(const UrlKey& earlier, const UrlKey& later)
 ListMatch matchOf(const UrlKey& key)
 {
     constexpr std::size_t longest = 0xFFFF;
-    return ListMatch{nullptr, 0, 0, static_cast<std::uint16_t>(std::min(key.host.size(), longest)),
+    return ListMatch{nullptr,
+                     0,
+                     0,
+                     static_cast<std::uint16_t>(std::min(key.host.size(), longest)),
                      static_cast<std::uint16_t>(std::min(key.path.size(), longest)),
                      key.query.has_value()};
 }
@@ -391,8 +394,12 @@ std::filesystem::path UrlLists::listPath(const std::string& name, UrlListKind ki
 
 bool UrlLists::startReload()
 {
+    if (m_job.valid() && !m_jobIsFold && m_jobFolder == m_themesFolder && m_jobTheme == m_activeTheme &&
+        m_jobStarted + std::chrono::seconds(1) > std::chrono::steady_clock::now()) {
+        return true; // the same lists are being read this moment
+    }
     if (m_job.valid()) {
-        m_job.wait(); // a new index of the lists that are about to be replaced: taken in, then replaced
+        m_job.wait(); // lists or an index about to be replaced: taken in, then replaced
     }
     settle();
     m_loadOk = true;
@@ -441,6 +448,9 @@ bool UrlLists::startReload()
         kept[k] = toRead[k] ? nullptr : &m_lists[k].entries;
     }
     m_jobIsFold = false;
+    m_jobFolder = m_themesFolder;
+    m_jobTheme = m_activeTheme;
+    m_jobStarted = std::chrono::steady_clock::now();
     m_job = std::async(std::launch::async, [toRead = std::move(toRead), kept, file = m_indexFile,
                                             ready = m_onBackgroundReady]() mutable {
         JobResult result;

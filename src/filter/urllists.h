@@ -5,6 +5,7 @@
 #include "filter/indexedlists.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -70,7 +71,8 @@ public:
     bool reloadUrlLists();
     // The same, with the reading and the index built on another thread: the call returns at once, and
     // the first use of the lists afterwards (a decision, a change, reading an entry) waits for the new
-    // lists, so the lists loaded before never decide in their place.
+    // lists, so the lists loaded before never decide in their place. Asked again for the same theme
+    // within a second of the last start, while that load is still under way, it is that load.
     void reloadUrlListsInBackground();
 
     // Writes the three lists, in their present order, to the active theme's files: whitelist, blacklist,
@@ -178,6 +180,9 @@ private:
     std::function<void()> m_onSettled;
     mutable std::future<JobResult> m_job;
     bool m_jobIsFold = false; // the job builds a new index of lists that stay, and nothing waits for it
+    std::filesystem::path m_jobFolder; // a load: of the lists of this folder and theme, started then
+    std::string m_jobTheme;
+    std::chrono::steady_clock::time_point m_jobStarted;
 
     // Where names were last looked up without regard to case, so an unchanged folder needs no listing.
     std::filesystem::path m_resolvedFolder;
