@@ -1,6 +1,7 @@
 #include "filter/entrylist.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -50,17 +51,24 @@ void EntryList::own()
     }
     const std::shared_ptr<const CompiledIndex> index = std::move(m_index);
     m_index.reset();
+    // A list's first change: a million entries are copied in one pass, without growing anything.
     const std::size_t count = index->entryCount(m_list);
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < count; ++i) {
         bytes += index->entry(m_list, i).size();
     }
-    m_text.clear();
-    m_spans.clear();
+    if (bytes >= std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("a URL list cannot hold more text");
+    }
     m_unused = 0;
-    reserve(count, bytes);
+    m_text.resize(bytes);
+    m_spans.resize(count);
+    std::size_t at = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        push_back(index->entry(m_list, i));
+        const std::string_view entry = index->entry(m_list, i);
+        std::memcpy(m_text.data() + at, entry.data(), entry.size());
+        m_spans[i] = Span{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(entry.size())};
+        at += entry.size();
     }
 }
 
