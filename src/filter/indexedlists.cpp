@@ -40,6 +40,12 @@ void IndexedLists::reset(std::shared_ptr<const CompiledIndex> base, std::vector<
             remove(change.list, change.entry);
         }
     }
+    // Compiled now, so that lookups change nothing (a reader may share the lists among threads).
+    for (std::size_t list = 0; list < CompiledIndex::listCount; ++list) {
+        if (!m_overlays[list].added.empty()) {
+            addedIndex(list);
+        }
+    }
 }
 
 void IndexedLists::add(std::size_t list, std::string_view entry)

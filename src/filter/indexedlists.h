@@ -40,7 +40,8 @@ public:
 
     IndexedLists();
 
-    // A new base; the changes given are those not yet in it, in the order they were made.
+    // A new base; the changes given are those not yet in it, in the order they were made. After a reset
+    // (and until the next change) lookups change nothing, so threads may share them.
     void reset(std::shared_ptr<const CompiledIndex> base, std::vector<Change> changes = {});
 
     void add(std::size_t list, std::string_view entry);
