@@ -139,7 +139,12 @@ void UrlLists::settle() const
         return;
     }
     auto* self = const_cast<UrlLists*>(this);
+    const auto waitStart = std::chrono::steady_clock::now();
     JobResult result = self->m_job.get();
+    const std::chrono::duration<double, std::milli> waited = std::chrono::steady_clock::now() - waitStart;
+    if (waited.count() >= 1) {
+        g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "Waited %.0f ms for the URL lists", waited.count());
+    }
     self->apply(std::move(result));
     if (m_onSettled) {
         m_onSettled();
@@ -454,6 +459,7 @@ bool UrlLists::startReload()
     m_job = std::async(std::launch::async, [toRead = std::move(toRead), kept, file = m_indexFile,
                                             ready = m_onBackgroundReady]() mutable {
         JobResult result;
+        const auto start = std::chrono::steady_clock::now();
         try {
             std::array<const CompiledIndex::Source*, listCount> sources{};
             for (std::size_t k = 0; k < listCount; ++k) {
@@ -474,8 +480,13 @@ bool UrlLists::startReload()
                     sources[k] = kept[k];
                 }
             }
+            const auto read = std::chrono::steady_clock::now();
             result.base = makeIndex(sources, file);
             result.loaded = std::move(toRead);
+            const auto built = std::chrono::steady_clock::now();
+            g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "URL lists read in %.0f ms, their index built in %.0f ms",
+                  std::chrono::duration<double, std::milli>(read - start).count(),
+                  std::chrono::duration<double, std::milli>(built - read).count());
         } catch (const std::exception& e) {
             g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "The URL lists were not loaded: %s", e.what());
         }

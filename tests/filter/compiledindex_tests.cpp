@@ -2,6 +2,7 @@
 #include "common/programsettings.h"
 #include "filter/blacklistsnapshot.h"
 #include "filter/compiledindex.h"
+#include "filter/connectionjudge.h"
 #include "filter/urllists.h"
 #include "profiles/userprofile.h"
 #include "support/tempdir.h"
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 
 namespace zoobrix {
 namespace {
@@ -290,6 +292,42 @@ TEST(CompiledIndex, SizeBeyondTheTexts)
     EXPECT_EQ(index->generation(), 7u);
     EXPECT_EQ(index->entry(1, 19999), entries.back());
     EXPECT_EQ(index->entry(1, 20000), "");
+}
+
+} // namespace
+} // namespace zoobrix
+
+namespace zoobrix {
+namespace {
+
+// The network guard judges from many threads at once, each its own addresses, while the lists change.
+TEST(ConnectionJudge, ManyThreadsJudgeAtOnce)
+{
+    Written w;
+    ConnectionJudge judge(w.snapshot);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&judge, &wrong, t] {
+            for (int i = 0; i < 3000; ++i) {
+                const int n = (i * 7 + t) % 400;
+                const bool expected = n < 300;
+                const std::string address =
+                    "http://blocked" + std::to_string(n) + ".example/p" + std::to_string(i);
+                if (judge.refuses(address) != expected) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (int i = 0; i < 20; ++i) {
+        judge.snapshotChanged();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
