@@ -82,6 +82,11 @@ __PICTURES__
 <script>
   var n = __N__, last = __LAST__, token = "__TOKEN__";
   var nav = performance.getEntriesByType("navigation")[0];
+  window.addEventListener("pageshow", function (e) {
+    if (e.persisted) {  // back from the engine's page cache: no new load
+      fetch("/pc/back?run=" + token, { cache: "no-store" });
+    }
+  });
   window.addEventListener("load", function () {
     if (nav && nav.type === "back_forward") {
       fetch("/pc/back?run=" + token, { cache: "no-store" });
