@@ -5,10 +5,20 @@
 //                              first_load_ms (the first load of a run) and bytes_per_entry (memory of the
 //                              lists and their index beyond the entries' text)
 //   BM_ReloadUnchanged/<lines> reloadUrlLists() when no file changed
+//   BM_BuildIndex/<entries>    compiling lists of <entries> blacklist entries (and a tenth of that in the
+//                              whitelist) into the index file, written and checked whole; counter
+//                              bytes_per_entry: the file's size beyond the entries' texts, per entry
+//   BM_WebProcessLoad/<entries> a web process's reader, new, reading the snapshot and mapping the index
+//                              until it is in force (refresh() of a fresh BlacklistSnapshot)
+//   BM_Change/<entries>        a parent adds an entry (then removes it again): the change and the first
+//                              decision after it, without saving the lists
+//   BM_Save/<entries>          saveUrlLists() of the three lists after a change
 
 #include "common/programsettings.h"
 #include "common/textfile.h"
 #include "common/windows1252.h"
+#include "filter/blacklistsnapshot.h"
+#include "filter/compiledindex.h"
 #include "filter/filterrules.h"
 #include "filter/urllists.h"
 #include "profiles/userprofile.h"
@@ -229,13 +239,15 @@ void BM_Reload(benchmark::State& state)
     }
     const std::size_t before = heapInUse();
     UrlLists lists(theme.themes, theme.theme);
+    // As in the program: the index is a file (mapped), not memory of the process.
+    lists.setIndexFile(theme.scratch.path() / "bench.index");
     const auto start = std::chrono::steady_clock::now();
     if (!lists.reloadUrlLists() || lists.blacklist().size() != lines) {
         state.SkipWithError("list not loaded");
         return;
     }
     const std::chrono::duration<double, std::milli> firstLoad = std::chrono::steady_clock::now() - start;
-    lists.index(UrlListKind::blacklist);
+    lists.settle();
     const double bytesPerEntry =
         (static_cast<double>(heapInUse() - before) - static_cast<double>(textBytes)) /
         static_cast<double>(lines);
@@ -254,6 +266,8 @@ void BM_Reload(benchmark::State& state)
         state.SkipWithError("the changed list was not read");
     }
     state.counters["first_load_ms"] = firstLoad.count();
+    state.counters["heap_bytes_per_entry"] =
+        (static_cast<double>(heapInUse() - before)) / static_cast<double>(lines);
     state.counters["bytes_per_entry"] = bytesPerEntry;
     state.counters["text_bytes_per_entry"] = static_cast<double>(textBytes) / static_cast<double>(lines);
 }
@@ -277,6 +291,135 @@ void BM_ReloadUnchanged(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReloadUnchanged)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildIndex(benchmark::State& state)
+{
+    const auto entries = static_cast<std::size_t>(state.range(0));
+    const ThemeOnDisk theme(entries, entries / 10);
+    UrlLists lists(theme.themes, theme.theme);
+    if (!lists.reloadUrlLists()) {
+        state.SkipWithError("lists not loaded");
+        return;
+    }
+    std::size_t textBytes = 0;
+    for (const auto* list : {&theme.blacklist, &theme.whitelist}) {
+        for (const std::string& e : *list) {
+            textBytes += e.size();
+        }
+    }
+    const std::filesystem::path file = theme.scratch.path() / "bench.index";
+    std::size_t fileBytes = 0;
+    for (auto _ : state) {
+        const std::string bytes = CompiledIndex::build(
+            {&lists.whitelist(), &lists.blacklist(), &lists.popupList()}, CompiledIndex::newGeneration());
+        const auto index = CompiledIndex::writeFile(file, bytes);
+        if (!index) {
+            state.SkipWithError("index not written");
+            return;
+        }
+        fileBytes = bytes.size();
+    }
+    state.counters["bytes_per_entry"] =
+        static_cast<double>(fileBytes - textBytes) / static_cast<double>(entries + entries / 10);
+    state.counters["text_bytes_per_entry"] =
+        static_cast<double>(textBytes) / static_cast<double>(entries + entries / 10);
+}
+BENCHMARK(BM_BuildIndex)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The browser's side as the program has it: lists loaded with their index written beside the snapshot.
+struct Program
+{
+    explicit Program(std::size_t entries) : theme(entries, entries / 10)
+    {
+        profile.Kindvriendelijk = true;
+        profile.Kindonvriendelijk = true;
+        profile.StartURL = "http://home.example/start.htm";
+        lists.setIndexFile(theme.scratch.path() / "engine" / "blacklist.index");
+        std::filesystem::create_directories(theme.scratch.path() / "engine");
+        loaded = lists.reloadUrlLists() &&
+                 BlacklistSnapshot::write(snapshot, profile, settings, lists, dataFolder, true);
+    }
+
+    ThemeOnDisk theme;
+    UserProfile profile;
+    ProgramSettings settings;
+    std::filesystem::path dataFolder = "/var/lib/zoobrix2";
+    UrlLists lists{theme.themes, theme.theme};
+    std::filesystem::path snapshot = theme.scratch.path() / "engine" / "blacklist.snapshot";
+    bool loaded = false;
+};
+
+void BM_WebProcessLoad(benchmark::State& state)
+{
+    const Program program(static_cast<std::size_t>(state.range(0)));
+    if (!program.loaded) {
+        state.SkipWithError("lists not loaded");
+        return;
+    }
+    const std::string blocked = program.theme.blacklist[program.theme.blacklist.size() / 2];
+    for (auto _ : state) {
+        BlacklistSnapshot reader(program.snapshot);
+        if (!reader.refresh() || !reader.refusesSubresource(blocked, "http://home.example/")) {
+            state.SkipWithError("the snapshot is not in force");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_WebProcessLoad)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_Change(benchmark::State& state)
+{
+    Program program(static_cast<std::size_t>(state.range(0)));
+    if (!program.loaded) {
+        state.SkipWithError("lists not loaded");
+        return;
+    }
+    const FilterRules rules(program.profile, program.settings, program.lists, program.dataFolder);
+    int i = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string entry = "http://added" + std::to_string(i++) + ".example";
+        const std::size_t at = program.lists.add(UrlListKind::blacklist, entry);
+        if (!rules.blockedByBlacklist(entry + "/page")) {
+            state.SkipWithError("the new entry is not in force");
+            return;
+        }
+        program.lists.removeAt(UrlListKind::blacklist, at);
+        if (rules.blockedByBlacklist(entry + "/page")) {
+            state.SkipWithError("the removal is not in force");
+            return;
+        }
+        // The index is made anew now and then in the background; taking it in is counted here.
+        longest = std::max(
+            longest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    program.lists.finishBackgroundWork();
+    state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_Change)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_Save(benchmark::State& state)
+{
+    Program program(static_cast<std::size_t>(state.range(0)));
+    if (!program.loaded) {
+        state.SkipWithError("lists not loaded");
+        return;
+    }
+    program.lists.add(UrlListKind::blacklist, "http://added.example");
+    for (auto _ : state) {
+        if (!program.lists.saveUrlLists()) {
+            state.SkipWithError("not saved");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_Save)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -26,7 +26,15 @@ import threading
 import time
 from pathlib import Path
 
-TARGET_RATIO = 1.1
+# Glimmerwick / GNOME Web: start-to-page at most half, memory of the tree at most 0.8 and 400 MB.
+TARGET_LOAD_RATIO = 0.5
+TARGET_MEMORY_RATIO = 0.8
+TARGET_MEMORY_MB = 400
+# A blacklist of generated hosts against the empty one, in the same run: start-to-page ratio and the
+# memory above the empty case (MB), for 1,000,000 and 5,000,000 hosts.
+BLACKLIST_TARGETS = {1000000: (1.15, 60), 5000000: (1.3, 250)}
+# The page-change case: the tree after all the page changes, at most (MB).
+TARGET_PAGE_CHANGES_MB = 700
 
 START_PAGE = """<!DOCTYPE html>
 <html lang="en">
@@ -64,6 +72,50 @@ TILE = """<a class="tile" href="/start.htm#tile{n}"><svg viewBox="0 0 100 100">
 fill="none"/></svg><br>Place {n}</a>"""
 
 
+PAGE_CHANGE_SITES = ("site-a.example", "site-b.example")
+
+PAGE_CHANGE_PAGE = """<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Page __N__</title>
+<style>body { font-family: sans-serif; background: #eef; } img { width: 120px; height: 120px; margin: 4px; }</style>
+</head><body><h1>Page __N__ on __HOST__</h1>
+__PICTURES__
+<script>
+  var n = __N__, last = __LAST__, token = "__TOKEN__";
+  var nav = performance.getEntriesByType("navigation")[0];
+  window.addEventListener("pageshow", function (e) {
+    if (e.persisted) {  // back from the engine's page cache: no new load
+      fetch("/pc/back?run=" + token, { cache: "no-store" });
+    }
+  });
+  window.addEventListener("load", function () {
+    if (nav && nav.type === "back_forward") {
+      fetch("/pc/back?run=" + token, { cache: "no-store" });
+    } else if (n < last) {
+      setTimeout(function () { location.href = "http://__OTHER__/pc/page?run=" + token + "&n=" + (n + 1); }, 20);
+    } else {
+      fetch("/pc/going-back?run=" + token, { cache: "no-store" }).finally(function () { history.back(); });
+    }
+  });
+</script></body></html>
+"""
+
+
+def picture(i, n):
+    hue = (int(i) * 37 + int(n) * 11) % 360
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><rect width="100" height="100" '
+            f'fill="hsl({hue},60%,70%)"/><circle cx="50" cy="50" r="35" fill="hsl({(hue + 180) % 360},70%,50%)"/>'
+            f'<text x="50" y="58" font-size="24" text-anchor="middle">{i}</text></svg>').encode()
+
+
+def page_change_page(token, host, n, last):
+    site = host.split(":")[0]
+    other = PAGE_CHANGE_SITES[1] if site == PAGE_CHANGE_SITES[0] else PAGE_CHANGE_SITES[0]
+    pictures = "\n".join(f'<img src="/pc/pic.svg?i={i}&n={n}&run={token}">' for i in range(20))
+    return (PAGE_CHANGE_PAGE.replace("__PICTURES__", pictures).replace("__N__", str(n))
+            .replace("__LAST__", str(last)).replace("__TOKEN__", token).replace("__HOST__", host)
+            .replace("__OTHER__", other)).encode("utf-8")
+
+
 def start_page(token):
     tiles = "\n".join(TILE.format(n=n, hue=(n * 37) % 360) for n in range(1, 13))
     return START_PAGE.replace("__TILES__", tiles).replace("__TOKEN__", token).encode("utf-8")
@@ -75,8 +127,9 @@ def start_page(token):
 class PageServer:
     """Serves /start.htm?run=TOKEN and records when /start.htm and /loaded?run=TOKEN arrive."""
 
-    def __init__(self, verbose):
+    def __init__(self, verbose, last_page=0):
         self.verbose = verbose
+        self.last_page = last_page
         self.lock = threading.Lock()
         self.events = {}  # (token, "page"|"loaded") -> monotonic time of the first request
         self.loaded = threading.Condition(self.lock)
@@ -91,9 +144,17 @@ class PageServer:
 
             def do_GET(self):
                 now = time.monotonic()
-                path, _, query = self.path.partition("?")
+                target = self.path
+                host = ""
+                if target.startswith("http://"):
+                    # Sent through the server as a proxy (the page-change case): the host is in the target.
+                    host, _, rest = target[len("http://"):].partition("/")
+                    target = "/" + rest
+                path, _, query = target.partition("?")
                 token = query[len("run="):] if query.startswith("run=") else ""
-                if path == "/start.htm":
+                if path.startswith("/pc/"):
+                    owner.page_change(self, host, path, query, now)
+                elif path == "/start.htm":
                     owner.record(token, "page", now)
                     self.reply(200, "text/html; charset=utf-8", start_page(token))
                 elif path == "/loaded":
@@ -117,6 +178,33 @@ class PageServer:
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
+
+    def page_change(self_, handler, host, path, query, now):
+        """The page-change case: /pc/page?run=TOKEN&n=N pages alternate between two sites; each shows
+        twenty pictures and, once loaded, opens the next page on the other site. Page number `last`
+        goes Back instead; the page it comes back to reports /pc/back."""
+        params = dict(p.partition("=")[::2] for p in query.split("&") if p)
+        token = params.get("run", "")
+        if path == "/pc/page":
+            n = int(params.get("n", "0"))
+            self_.record(token, f"page{n}", now)
+            handler.reply(200, "text/html; charset=utf-8", page_change_page(token, host, n, self_.last_page))
+        elif path == "/pc/pic.svg":
+            handler.reply(200, "image/svg+xml", picture(params.get("i", "0"), params.get("n", "0")))
+        elif path in ("/pc/going-back", "/pc/back"):
+            self_.record(token, path[len("/pc/"):], now)
+            handler.reply(204, None, b"")
+        else:
+            handler.reply(404, "text/plain", b"not here")
+
+    def wait_event(self, token, what, deadline, still_running):
+        with self.lock:
+            while (token, what) not in self.events:
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or not still_running():
+                    return None
+                self.loaded.wait(min(remaining, 0.05))
+            return self.events[(token, what)]
 
     def record(self, token, what, when):
         with self.lock:
@@ -238,6 +326,7 @@ def tree_memory(root):
     total_pss = total_rss = 0
     parts = []
     frames = set()
+    kind_frames = {}
     unique_known = True
     for pid, name in process_tree(root):
         mem = memory_of(pid)
@@ -251,8 +340,33 @@ def tree_memory(root):
             unique_known = False
         else:
             frames |= own
+            kind_frames.setdefault(process_kind(name), set()).update(own)
     unique = len(frames) * PAGE_SIZE // 1024 if unique_known else None
-    return total_pss, total_rss, unique, parts
+    kinds = {}
+    for pid, name, pss, rss in parts:
+        k = kinds.setdefault(process_kind(name), {"pss": 0, "rss": 0, "count": 0, "unique": None})
+        k["pss"] += pss
+        k["rss"] += rss
+        k["count"] += 1
+    if unique_known:
+        for kind, f in kind_frames.items():
+            kinds[kind]["unique"] = len(f) * PAGE_SIZE // 1024
+    return total_pss, total_rss, unique, parts, kinds
+
+
+KINDS = ("browser", "web", "network", "sandbox")
+
+
+def process_kind(name):
+    """The part a process plays: the program itself, a web process, the network process, or a helper
+    of the engine's sandbox."""
+    if name.startswith("WebKitWebProces"):
+        return "web"
+    if name.startswith("WebKitNetworkPr"):
+        return "network"
+    if name in ("bwrap", "xdg-dbus-proxy"):
+        return "sandbox"
+    return "browser"
 
 
 def kill_tree(proc):
@@ -389,13 +503,40 @@ def base_environment(run_dir, shared_dir, display, bus, screen_size, extra):
     return env
 
 
-def glimmerwick_command(program, run_dir, url, env):
+def blacklist_file(shared_dir, hosts):
+    """A blacklist of `hosts` generated hosts, as parents load public lists: written once per run of the
+    script and linked into each run's theme."""
+    path = shared_dir / f"blacklist-{hosts}.zou"
+    if not path.exists():
+        with open(path, "wb") as f:
+            chunk = []
+            for i in range(hosts):
+                chunk.append(b"http://blocked%07d.example\r\n" % i)
+                if len(chunk) == 100000:
+                    f.write(b"".join(chunk))
+                    chunk = []
+            f.write(b"".join(chunk))
+    return path
+
+
+def glimmerwick_command(program, run_dir, url, env, blacklist_hosts=0, shared_dir=None):
     common = run_dir / "appdata"
     data = common / "zoobrix2"
     user = "bench"
-    # Only the start page is given: every other setting takes its default, so the filter rules are on
-    # and the start page passes them as the profile's own home address.
-    write_text(data / "gebruikers" / f"{user}.usr", f"[Favorieten]\nStartURL={url}\n", crlf=True)
+    # Only the start page and the theme are given: every other setting takes its default, so the filter
+    # rules are on and the start page passes them as the profile's own home address. The theme holds the
+    # blacklist of the case (empty, or generated hosts) and whitelists the two sites of the page-change
+    # case.
+    themes = data / "themas"
+    themes.mkdir(parents=True, exist_ok=True)
+    (themes / "Bench.llt").write_bytes(b"")
+    write_text(themes / "Bench.zvu", "\n".join(PAGE_CHANGE_SITES) + "\n", crlf=True)
+    if blacklist_hosts:
+        os.link(blacklist_file(shared_dir, blacklist_hosts), themes / "Bench.zou")
+    else:
+        (themes / "Bench.zou").write_bytes(b"")
+    write_text(data / "gebruikers" / f"{user}.usr", f"[Favorieten]\nStartURL={url}\ngebruikfav=Bench*\n",
+               crlf=True)
     write_text(data / "start.zst", f"{user}\n", crlf=True)
     # Not the first run on this machine: no first-run wizard timer.
     write_text(data / "gestart.zst", "gestart\n", crlf=True)
@@ -410,10 +551,13 @@ def epiphany_command(program, run_dir, url, env):
 
 
 def measure(name, command_for, program, run_dir, shared_dir, server, token, opts, display, bus,
-            screen_size, extra_env):
+            screen_size, extra_env, blacklist_hosts=0):
     env = base_environment(run_dir, shared_dir, display, bus, screen_size, extra_env)
+    if opts.page_changes:
+        return measure_page_changes(name, command_for, program, run_dir, shared_dir, server, token, opts, env)
     url = server.url(token)
-    command = command_for(program, run_dir, url, env)
+    command = command_for(program, run_dir, url, env, blacklist_hosts, shared_dir) if blacklist_hosts else \
+        command_for(program, run_dir, url, env)
     log_file = run_dir / "browser.log"
     log = open(log_file, "wb")
     start = time.monotonic()
@@ -426,7 +570,7 @@ def measure(name, command_for, program, run_dir, shared_dir, server, token, opts
             return {"ok": False, "why": why, "log": log_file}
         page = server.page_requested(token)
         time.sleep(opts.settle)
-        pss, rss, unique, parts = tree_memory(proc.pid)
+        pss, rss, unique, parts, kinds = tree_memory(proc.pid)
         if opts.screenshots:
             # After the figures: a picture of the screen, to see that the page really shows.
             opts.screenshots.mkdir(parents=True, exist_ok=True)
@@ -434,13 +578,103 @@ def measure(name, command_for, program, run_dir, shared_dir, server, token, opts
                            env={**os.environ, "DISPLAY": display}, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=30, check=False)
         return {"ok": True, "load": loaded - start, "request": (page - start) if page else None,
-                "pss": pss, "rss": rss, "unique": unique, "parts": parts}
+                "pss": pss, "rss": rss, "unique": unique, "parts": parts, "kinds": kinds}
     finally:
         kill_tree(proc)
         log.close()
 
 
-# --- Reporting -------------------------------------------------------------------------------------
+def measure_page_changes(name, command_for, program, run_dir, shared_dir, server, token, opts, env):
+    """Starts the browser on page 0 of the page-change case and reads the tree's memory after every
+    `opts.sample_every` page changes; at the end the last page goes Back and the time until the page
+    before it has loaded again is taken."""
+    # Both sites' host names reach the script's server through the proxy variables, which both browsers
+    # (the engine, and Glimmerwick's network guard in front of it) honour.
+    proxy = f"http://127.0.0.1:{server.port}"
+    env.update({"http_proxy": proxy, "HTTP_PROXY": proxy, "no_proxy": "", "NO_PROXY": ""})
+    url = f"http://{PAGE_CHANGE_SITES[0]}/pc/page?run={token}&n=0"
+    command = command_for(program, run_dir, url, env)
+    log_file = run_dir / "browser.log"
+    log = open(log_file, "wb")
+    start = time.monotonic()
+    proc = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                            start_new_session=True, cwd=run_dir)
+    samples = []
+    try:
+        alive = lambda: proc.poll() is None
+        for n in [0] + list(range(opts.sample_every, opts.page_changes + 1, opts.sample_every)):
+            seen = server.wait_event(token, f"page{n}", start + opts.timeout + n * 2.0, alive)
+            if seen is None:
+                return {"ok": False, "why": f"page {n} not reached", "log": log_file, "samples": samples}
+            pss, rss, unique, parts, kinds = tree_memory(proc.pid)
+            samples.append({"n": n, "time": seen - start, "unique": unique, "pss": pss, "rss": rss,
+                            "procs": len(parts), "kinds": kinds})
+            print(f"    {name:<12} page {n:4d} at {seen - start:7.1f} s: tree {mb(unique or 0):7.1f} MB, "
+                  f"PSS {mb(pss):7.1f} MB, {len(parts)} processes "
+                  + " ".join(f"{k} {mb(v['unique'] or v['rss']):.0f}" for k, v in sorted(kinds.items())),
+                  flush=True)
+        going = server.wait_event(token, "going-back", time.monotonic() + 30, alive)
+        back = server.wait_event(token, "back", time.monotonic() + 30, alive)
+        return {"ok": True, "samples": samples, "back": (back - going) if going and back else None}
+    finally:
+        kill_tree(proc)
+        log.close()
+
+
+# --- Reporting ---
+
+
+def kind_medians(runs):
+    """Per kind of process, the medians over the runs of its unique, PSS and RSS memory and count."""
+    out = {}
+    for kind in KINDS:
+        values = [r["kinds"][kind] for r in runs if kind in r.get("kinds", {})]
+        if not values:
+            continue
+        out[kind] = {key: (statistics.median(v[key] for v in values)
+                           if all(v[key] is not None for v in values) else None)
+                     for key in ("unique", "pss", "rss", "count")}
+    return out
+
+
+def kind_text(k):
+    if not k:
+        return "-"
+    unique = f"{mb(k['unique']):.0f}" if k["unique"] is not None else "-"
+    return f"{unique}/{mb(k['pss']):.0f}/{mb(k['rss']):.0f} ({k['count']:g})"
+
+
+def report_page_changes(browsers, results, opts):
+    print(f"page changes (medians of the runs): tree MB (unique resident memory), processes; Back")
+    any_ok = False
+    for name, *_ in browsers:
+        ok = [r for r in results[name] if r["ok"]]
+        if not ok:
+            print(f"  {name}: no successful run")
+            continue
+        any_ok = True
+        by_n = {}
+        for r in ok:
+            for sample in r["samples"]:
+                by_n.setdefault(sample["n"], []).append(sample)
+        print(f"  {name} ({len(ok)} runs)")
+        for n in sorted(by_n):
+            samples = by_n[n]
+            unique = [x["unique"] for x in samples]
+            tree = statistics.median(unique) if all(u is not None for u in unique) else None
+            procs = statistics.median(x["procs"] for x in samples)
+            kinds = kind_medians([{"kinds": x["kinds"]} for x in samples])
+            print(f"    after {n:4d}: tree {mb(tree) if tree else float('nan'):7.1f} MB, {procs:g} processes;  "
+                  + "   ".join(f"{kind} {kind_text(kinds.get(kind))}" for kind in KINDS))
+        backs = [r["back"] for r in ok if r.get("back") is not None]
+        if backs:
+            print(f"    Back: {statistics.median(backs):.3f} s (median of {len(backs)})")
+        last = [x["unique"] for r in ok for x in r["samples"] if x["n"] == opts.page_changes]
+        if last and all(u is not None for u in last) and name.startswith("Glimmerwick"):
+            m = mb(statistics.median(last))
+            print(f"    after {opts.page_changes}: {m:.0f} MB (target <= {TARGET_PAGE_CHANGES_MB} MB: "
+                  f"{'met' if m <= TARGET_PAGE_CHANGES_MB else 'MISSED'})")
+    return 0 if any_ok else 2
 
 
 def mb(kb):
@@ -494,6 +728,15 @@ def main():
     parser.add_argument("--screenshots", type=Path, metavar="DIR",
                         help="save a picture of the screen after each measurement (needs ImageMagick's "
                         "import)")
+    parser.add_argument("--blacklist-hosts", default="0", metavar="N[,N...]",
+                        help="Glimmerwick cases: the theme's blacklist holds N generated hosts "
+                        "(http://blocked0000000.example ...); 0 is the empty list (default 0; e.g. "
+                        "0,1000000,5000000)")
+    parser.add_argument("--page-changes", type=int, default=0, metavar="N",
+                        help="instead of the start page: N page changes made by the pages themselves, "
+                        "alternating between two sites with twenty pictures each, memory read every "
+                        "--sample-every pages, then Back")
+    parser.add_argument("--sample-every", type=int, default=100, help="page changes between readings")
     parser.add_argument("--keep", action="store_true", help="keep the run folders (logs, profiles)")
     parser.add_argument("--verbose", action="store_true", help="per-process memory and server log")
     opts = parser.parse_args()
@@ -517,10 +760,12 @@ def main():
             print("Glimmerwick not found: build it (cmake --build <build> --target Glimmerwick) or pass "
                   "--glimmerwick PATH", file=sys.stderr)
             return 2
-        browsers.append(("Glimmerwick", glimmerwick_command, Path(program).resolve(), glimmerwick_env))
+        for hosts in (int(h) for h in opts.blacklist_hosts.split(",")):
+            name = "Glimmerwick" if hosts == 0 else f"Glimmerwick {hosts // 1000}k"
+            browsers.append((name, glimmerwick_command, Path(program).resolve(), glimmerwick_env, hosts))
     if opts.only != "glimmerwick":
         if opts.epiphany and Path(opts.epiphany).is_file():
-            browsers.append(("GNOME Web", epiphany_command, Path(opts.epiphany), both_env))
+            browsers.append(("GNOME Web", epiphany_command, Path(opts.epiphany), both_env, 0))
         else:
             print("*** GNOME Web (epiphany-browser) is NOT INSTALLED: no comparison figures. Install it with "
                   "'apt-get install epiphany-browser' or pass --epiphany PATH. ***", flush=True)
@@ -545,12 +790,12 @@ def main():
     (bus_home / "runtime").chmod(0o700)
     bus_proc, bus = start_session_bus({**os.environ, "DISPLAY": display, "HOME": str(bus_home),
                                        "XDG_RUNTIME_DIR": str(bus_home / "runtime")})
-    server = PageServer(opts.verbose)
+    server = PageServer(opts.verbose, opts.page_changes)
     results = {name: [] for name, *_ in browsers}
     try:
         print(f"Xvfb {display} {opts.screen}; start page {server.url('<run>')}; settle {opts.settle:g} s; "
               f"{opts.warmup} warm-up + {opts.runs} runs", flush=True)
-        for name, _, program, env in browsers:
+        for name, _, program, env, _ in browsers:
             print(f"  {name}: {program}" + (f"  env {env}" if env else ""))
         print("load average at start: %.2f %.2f %.2f (the figures are only as steady as the machine)"
               % os.getloadavg())
@@ -558,15 +803,19 @@ def main():
         for index in range(-opts.warmup, opts.runs):
             # Alternate who goes first, so that neither always runs right after the other.
             order = browsers if index % 2 == 0 else list(reversed(browsers))
-            for name, command_for, program, env in order:
-                key = name.split()[0].lower()
+            for name, command_for, program, env, hosts in order:
+                key = name.replace(" ", "-").lower()
                 token = f"{index + opts.warmup}-{key}"
                 run_dir = work / f"run{index + opts.warmup:02d}-{key}"
                 run_dir.mkdir()
                 r = measure(name, command_for, program, run_dir, shared, server, token, opts, display, bus,
-                            (width, height), env)
+                            (width, height), env, hosts)
                 label = "warmup" if index < 0 else str(index + 1)
-                print_run(label, name, r, opts.verbose)
+                if opts.page_changes:
+                    print(f"{label:>6} {name:<12} " + ("back %.3f s" % r["back"] if r.get("back") else
+                                                      "FAILED: %s" % r.get("why", "no Back")), flush=True)
+                else:
+                    print_run(label, name, r, opts.verbose)
                 if index >= 0:
                     results[name].append(r)
                 if not opts.keep and r["ok"]:
@@ -586,6 +835,8 @@ def main():
 
     print("load average at end: %.2f %.2f %.2f" % os.getloadavg())
     print()
+    if opts.page_changes:
+        return report_page_changes(browsers, results, opts)
     print(f"{'median':<12} {'ok runs':>7} {COLUMNS}")
     medians = {}
     for name, *_ in browsers:
@@ -599,20 +850,47 @@ def main():
             return statistics.median(values) if all(v is not None for v in values) else None
 
         medians[name] = {key: median(key) for key in ("load", "request", "unique", "pss", "rss")}
+        medians[name]["kinds"] = kind_medians(ok)
         m = medians[name]
         print(f"{name:<12} {len(ok):>7} {figures(m['load'], m['request'], m['unique'], m['pss'], m['rss'])}")
+    print()
+    print("per process (medians; MB: unique resident / PSS / RSS, and how many processes):")
+    for name in medians:
+        print(f"  {name:<18} " + "   ".join(
+            f"{kind} {kind_text(medians[name]['kinds'].get(kind))}" for kind in KINDS))
     if "Glimmerwick" in medians and "GNOME Web" in medians:
         g, e = medians["Glimmerwick"], medians["GNOME Web"]
         print()
-        print(f"Glimmerwick / GNOME Web (target <= {TARGET_RATIO}):")
-        for key, label in (("load", "start to page loaded"), ("unique", "memory (tree, unique)"),
-                           ("pss", "memory (PSS sum)"), ("rss", "memory (RSS sum)")):
+        print(f"Glimmerwick / GNOME Web (targets: start-to-page <= {TARGET_LOAD_RATIO}, memory <= "
+              f"{TARGET_MEMORY_RATIO} and <= {TARGET_MEMORY_MB} MB):")
+        for key, label, target in (("load", "start to page loaded", TARGET_LOAD_RATIO),
+                                   ("unique", "memory (tree, unique)", TARGET_MEMORY_RATIO),
+                                   ("pss", "memory (PSS sum)", None), ("rss", "memory (RSS sum)", None)):
             if g[key] is None or e[key] is None:
                 print(f"  {label:<22}   -    (not measurable here; unique memory needs root)")
                 continue
             ratio = g[key] / e[key]
-            verdict = "met" if ratio <= TARGET_RATIO else "MISSED"
+            verdict = "" if target is None else ("met" if ratio <= target else "MISSED")
             print(f"  {label:<22} {ratio:5.2f}  {verdict}")
+        if g["unique"] is not None:
+            print(f"  {'tree of Glimmerwick':<22} {mb(g['unique']):5.0f} MB  "
+                  f"{'met' if mb(g['unique']) <= TARGET_MEMORY_MB else 'MISSED'}")
+    if "Glimmerwick" in medians:
+        empty = medians["Glimmerwick"]
+        for name, _, _, _, hosts in browsers:
+            if hosts == 0 or name not in medians:
+                continue
+            m = medians[name]
+            ratio_target, memory_target = BLACKLIST_TARGETS.get(hosts, (None, None))
+            ratio = m["load"] / empty["load"]
+            print()
+            print(f"{name} against the empty blacklist, same run:")
+            print(f"  start to page {ratio:5.2f} x" + (f"  (target <= {ratio_target}: "
+                  f"{'met' if ratio <= ratio_target else 'MISSED'})" if ratio_target else ""))
+            if m["unique"] is not None and empty["unique"] is not None:
+                above = mb(m["unique"] - empty["unique"])
+                print(f"  memory {above:+7.1f} MB" + (f"  (target <= {memory_target} MB: "
+                      f"{'met' if above <= memory_target else 'MISSED'})" if memory_target else ""))
     elif "GNOME Web" not in medians and opts.only != "glimmerwick":
         print("\nNo GNOME Web figures (see above: not installed, or every run failed): no ratios.")
     return 0 if medians else 2

@@ -13,6 +13,7 @@
 #include "platform/browserview.h"
 #include "platform/handlerguard.h"
 #include "platform/instancelock.h"
+#include "platform/toolkitsetup.h"
 #include "profiles/profileapplication.h"
 #include "supervision/clockspart.h"
 #include "supervision/desktopguard.h"
@@ -116,9 +117,10 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    // The window draws little of its own beside the page: GTK's software drawing is enough and saves
-    // the GL renderer's memory (about 65 MB) and start-up time. A renderer chosen in the environment wins.
-    g_setenv("GSK_RENDERER", "cairo", FALSE);
+    // The window draws little of its own beside the page: GTK's software drawing, without a GL context,
+    // is enough and saves the GL driver's memory and start-up time. A renderer chosen in the environment
+    // wins.
+    zoobrix::useSoftwareWindowDrawing();
 
     // 2. The application title.
     g_set_application_name(std::string(zoobrix::MainInitialiser::applicationTitle).c_str());

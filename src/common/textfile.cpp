@@ -11,12 +11,33 @@
 namespace zoobrix {
 namespace {
 
-// Splits bytes into lines by the line rules, fed block by block. The strings already in lines are
-// used again, so reading a long list anew into the same vector needs little new memory.
+// Lines into a vector. The strings already in lines are used again, so reading a long list anew into the
+// same vector needs little new memory.
+class VectorSink : public LineSink
+{
+public:
+    explicit VectorSink(std::vector<std::string>& lines) : m_lines(lines) {}
+    void addLine(std::string_view line) override
+    {
+        if (m_count == m_lines.size()) {
+            m_lines.emplace_back();
+        }
+        m_lines[m_count].assign(line);
+        ++m_count;
+    }
+    // Drops what lines held beyond the lines read.
+    void finish() { m_lines.resize(m_count); }
+
+private:
+    std::vector<std::string>& m_lines;
+    std::size_t m_count = 0;
+};
+
+// Splits bytes into lines by the line rules, fed block by block.
 class LineSplitter
 {
 public:
-    LineSplitter(std::vector<std::string>& lines, bool toUtf8) : m_lines(lines), m_toUtf8(toUtf8) {}
+    LineSplitter(LineSink& sink, bool toUtf8) : m_sink(sink), m_toUtf8(toUtf8) {}
 
     // Returns false once a NUL byte has ended the text; later blocks are not looked at.
     bool feed(std::string_view chunk)
@@ -65,33 +86,27 @@ public:
         return true;
     }
 
-    // Takes the last line without an ending and drops what lines held beyond the lines read.
+    // Takes the last line without an ending.
     void finish()
     {
         if (!m_pending.empty()) {
             emit(m_pending, m_pendingAscii);
             m_pending.clear();
         }
-        m_lines.resize(m_count);
     }
 
 private:
     void emit(std::string_view line, bool ascii)
     {
-        if (m_count == m_lines.size()) {
-            m_lines.emplace_back();
-        }
         if (ascii || !m_toUtf8) {
-            m_lines[m_count].assign(line);
+            m_sink.addLine(line);
         } else {
-            m_lines[m_count] = windows1252ToUtf8(line);
+            m_sink.addLine(windows1252ToUtf8(line));
         }
-        ++m_count;
     }
 
-    std::vector<std::string>& m_lines;
+    LineSink& m_sink;
     bool m_toUtf8;
-    std::size_t m_count = 0;
     std::string m_pending; // the start of a line that goes on in the next block
     bool m_pendingAscii = true;
     bool m_afterCr = false;
@@ -103,27 +118,38 @@ private:
 std::vector<std::string> splitLines(std::string_view bytes)
 {
     std::vector<std::string> lines;
-    LineSplitter splitter(lines, false);
+    VectorSink sink(lines);
+    LineSplitter splitter(sink, false);
     splitter.feed(bytes);
     splitter.finish();
+    sink.finish();
     return lines;
 }
 
 bool readTextLinesInto(const std::filesystem::path& path, std::vector<std::string>& lines)
 {
+    VectorSink sink(lines);
+    const bool ok = readTextLinesInto(path, static_cast<LineSink&>(sink));
+    sink.finish();
+    if (!ok) {
+        lines.clear();
+    }
+    return ok;
+}
+
+bool readTextLinesInto(const std::filesystem::path& path, LineSink& sink)
+{
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        lines.clear();
         return false;
     }
     struct stat info
     {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        lines.clear();
         return false;
     }
-    LineSplitter splitter(lines, true);
+    LineSplitter splitter(sink, true);
     std::string block(std::size_t{1} << 20, '\0');
     bool ok = true;
     for (;;) {
@@ -141,9 +167,6 @@ bool readTextLinesInto(const std::filesystem::path& path, std::vector<std::strin
     }
     ::close(fd);
     splitter.finish();
-    if (!ok) {
-        lines.clear();
-    }
     return ok;
 }
 

@@ -20,6 +20,18 @@ std::optional<std::vector<std::string>> readTextLines(const std::filesystem::pat
 // memory). Returns false, with lines emptied, when the file is missing or cannot be read.
 bool readTextLinesInto(const std::filesystem::path& path, std::vector<std::string>& lines);
 
+// Where the lines of a file go, one at a time, as they are read (UTF-8). A reader that keeps them its own
+// way (one block of text for a list of a million lines) needs no string per line.
+class LineSink
+{
+public:
+    virtual ~LineSink() = default;
+    virtual void addLine(std::string_view line) = 0;
+};
+// The same lines as readTextLinesInto, handed to sink. Returns false when the file is missing or cannot be
+// read; lines read before a read error have then been handed on.
+bool readTextLinesInto(const std::filesystem::path& path, LineSink& sink);
+
 // Every line, the last one included, followed by CR LF, in Windows-1252. No lines give 0 bytes.
 std::string encodeTextLines(const std::vector<std::string>& lines);
 

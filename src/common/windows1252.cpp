@@ -238,8 +238,13 @@ std::string toLowerAnsi(std::string_view utf8)
 
 int compareNoCase(std::string_view a, std::string_view b)
 {
+    // Equal ASCII bytes are equal letters whatever the case rules: a long common beginning (neighbours in
+    // a sorted list of a million addresses) is passed at once.
     std::size_t i = 0;
-    std::size_t j = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i] && static_cast<unsigned char>(a[i]) < 0x80) {
+        ++i;
+    }
+    std::size_t j = i;
     while (i < a.size() && j < b.size()) {
         const char32_t ca = nextUpper(a, i);
         const char32_t cb = nextUpper(b, j);

@@ -4,6 +4,9 @@
 #include "common/filenames.h"
 #include "common/textfile.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <glib.h>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -13,7 +16,7 @@ namespace zoobrix {
 
 namespace {
 
-constexpr std::string_view magicLine = "ZoobrixBlacklistSnapshot 1";
+constexpr std::string_view magicLine = "ZoobrixBlacklistSnapshot 2";
 constexpr std::string_view endLine = "End";
 // The snapshot file holds a few short settings; anything bigger is not ours.
 constexpr std::int64_t maxSettingsBytes = 1 << 20;
@@ -24,6 +27,9 @@ constexpr std::string_view keyMaker = "MakerSiteHost";
 constexpr std::string_view keyProduct = "ProductSiteHost";
 constexpr std::string_view keyShortener = "ShortenerHost";
 constexpr std::string_view keyDataFolder = "DataFolder";
+constexpr std::string_view keyIndex = "Index";
+constexpr std::string_view keyGeneration = "Generation";
+constexpr std::string_view keyChange = "Change";
 
 std::string escape(std::string_view value)
 {
@@ -108,10 +114,9 @@ bool BlacklistSnapshot::write(const std::filesystem::path& file, const UserProfi
                               const std::filesystem::path& dataFolder, bool filterOn)
 {
     const std::filesystem::path folder = file.parent_path();
-    const std::string theme = file.stem().string();
-    // A file named without a folder would land in whatever the current folder is; its lists could not
-    // be read back either (an empty folder holds no lists).
-    if (folder.empty() || !isValidFileName(theme)) {
+    const std::string indexName = file.stem().string() + ".index";
+    // A file named without a folder would land in whatever the current folder is.
+    if (folder.empty() || !isValidFileName(indexName)) {
         return false;
     }
     std::error_code ec;
@@ -119,9 +124,13 @@ bool BlacklistSnapshot::write(const std::filesystem::path& file, const UserProfi
     if (ec) {
         return false;
     }
-    for (const UrlListKind kind : {UrlListKind::whitelist, UrlListKind::blacklist}) {
-        const std::filesystem::path listFile = resolveNoCase(folder, UrlLists::fileName(theme, kind));
-        if (!writeTextLines(listFile, lists.list(kind))) {
+    const IndexedLists& indexed = lists.indexed();
+    const std::shared_ptr<const CompiledIndex>& base = indexed.base();
+    const std::filesystem::path indexFile = folder / indexName;
+    // The index the lists were built into is normally this file already. Otherwise (or when the file was
+    // replaced or damaged since) it is written there from the index in force.
+    if (CompiledIndex::generationOf(indexFile) != base->generation()) {
+        if (!CompiledIndex::writeFile(indexFile, base->bytes())) {
             return false;
         }
     }
@@ -135,14 +144,23 @@ bool BlacklistSnapshot::write(const std::filesystem::path& file, const UserProfi
     addLine(text, keyProduct, settings.productSiteHost());
     addLine(text, keyShortener, settings.shortenerHost());
     addLine(text, keyDataFolder, dataFolder.native());
+    addLine(text, keyIndex, indexName);
+    addLine(text, keyGeneration, std::to_string(base->generation()));
+    for (const IndexedLists::Change& change : indexed.changes()) {
+        std::string value;
+        value += static_cast<char>('0' + change.list);
+        value += change.added ? '+' : '-';
+        value += change.entry;
+        addLine(text, keyChange, value);
+    }
     text += endLine;
     text += '\n';
     return writeFileAtomically(file, text);
 }
 
 BlacklistSnapshot::BlacklistSnapshot(std::filesystem::path file)
-    : m_file(std::move(file)), m_folder(m_file.parent_path()), m_theme(m_file.stem().string()),
-      m_lists(m_folder, m_theme), m_rules(m_profile, m_settings, m_lists, m_dataFolder)
+    : m_file(std::move(file)), m_folder(m_file.parent_path()),
+      m_rules(m_profile, m_settings, m_lists, m_dataFolder)
 {}
 
 void BlacklistSnapshot::clear()
@@ -151,6 +169,7 @@ void BlacklistSnapshot::clear()
     m_loaded = false;
     m_filterOn = false;
     m_profile = UserProfile{};
+    m_lists.reset(nullptr);
 }
 
 bool BlacklistSnapshot::readSettings()
@@ -162,8 +181,8 @@ bool BlacklistSnapshot::readSettings()
     if (m_settingsRead && stamp == m_stamp) {
         return true;
     }
-    clear();
     m_stamp = stamp;
+    m_settingsRead = false;
     if (!stamp.exists || stamp.size > maxSettingsBytes) {
         return false;
     }
@@ -182,6 +201,9 @@ bool BlacklistSnapshot::readSettings()
     std::optional<std::string> product;
     std::optional<std::string> shortener;
     std::optional<std::string> dataFolder;
+    std::optional<std::string> index;
+    std::optional<std::uint64_t> generation;
+    std::vector<IndexedLists::Change> changes;
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
         const std::string_view line = lines[i];
         const std::size_t equals = line.find('=');
@@ -205,10 +227,44 @@ bool BlacklistSnapshot::readSettings()
             shortener = std::move(value);
         } else if (key == keyDataFolder) {
             dataFolder = std::move(value);
+        } else if (key == keyIndex) {
+            index = std::move(value);
+        } else if (key == keyGeneration) {
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long long g = std::strtoull(value->c_str(), &end, 10);
+            if (value->empty() || end == nullptr || *end != '\0' || errno != 0) {
+                return false;
+            }
+            generation = g;
+        } else if (key == keyChange) {
+            if (value->size() < 2 || (*value)[0] < '0' || (*value)[0] > '2' ||
+                ((*value)[1] != '+' && (*value)[1] != '-')) {
+                return false;
+            }
+            changes.push_back(IndexedLists::Change{static_cast<std::uint8_t>((*value)[0] - '0'),
+                                                   (*value)[1] == '+', value->substr(2)});
         }
     }
-    if (!filterOn || !blacklistRule || !maker || !product || !shortener || !dataFolder) {
+    if (!filterOn || !blacklistRule || !maker || !product || !shortener || !dataFolder || !index ||
+        !generation || !isValidFileName(*index)) {
         return false;
+    }
+    // The index the settings name; the one in force when it is the same generation.
+    std::shared_ptr<const CompiledIndex> base = m_lists.base();
+    if (!m_loaded || base->generation() != *generation) {
+        std::string why;
+        base = CompiledIndex::open(m_folder / *index, false, &why);
+        if (!base) {
+            g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "The blacklist index %s is not used: %s",
+                  (m_folder / *index).c_str(), why.c_str());
+            return false;
+        }
+        if (base->generation() != *generation) {
+            // The index was just replaced; the settings that name it follow.
+            m_indexReplaced = true;
+            return false;
+        }
     }
     m_filterOn = *filterOn;
     m_profile.Kindonvriendelijk = *blacklistRule;
@@ -216,6 +272,7 @@ bool BlacklistSnapshot::readSettings()
     m_settings.setProductSiteHost(std::move(*product));
     m_settings.setShortenerHost(std::move(*shortener));
     m_dataFolder = std::move(*dataFolder);
+    m_lists.reset(std::move(base), std::move(changes));
     m_settingsRead = true;
     return true;
 }
@@ -223,17 +280,20 @@ bool BlacklistSnapshot::readSettings()
 bool BlacklistSnapshot::refresh()
 {
     try {
-        if (!readSettings()) {
-            return false;
+        m_indexReplaced = false;
+        if (readSettings()) {
+            m_loaded = true;
+        } else if (m_indexReplaced) {
+            // What was in force stays in force until the settings that name the new index are read.
+            m_stamp = FileStamp{};
+        } else {
+            clear();
         }
-        // The lists keep what they hold while their files are unchanged.
-        m_loaded = m_lists.reloadUrlLists();
     } catch (...) {
         clear();
     }
     return m_loaded;
 }
-
 bool BlacklistSnapshot::refusesSubresource(std::string_view address, std::string_view pageAddress) const
 {
     if (!m_loaded || !m_filterOn) {

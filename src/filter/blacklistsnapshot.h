@@ -3,6 +3,7 @@
 #include "common/programsettings.h"
 #include "filter/filestamp.h"
 #include "filter/filterrules.h"
+#include "filter/indexedlists.h"
 #include "filter/urllists.h"
 #include "profiles/userprofile.h"
 
@@ -17,15 +18,19 @@ namespace zoobrix {
 // blacklist. The browser writes it after every change of the lists, the profile or the filter switch
 // and then tells the web processes to read it again; the web-process extension reads it.
 //
-// On disk the snapshot is three files in one folder. The snapshot file itself holds the settings as
-// UTF-8 lines "key=value" (values escaped: "\\", "\n", "\r", "\0"), beginning with the line
-// "ZoobrixBlacklistSnapshot 1" and ending with the line "End". Beside it the two lists are kept as the
-// list files of a theme named after the snapshot file's stem ("<stem>.zvu", "<stem>.zou", the format of
-// the theme's own list files), so that they load as fast as a theme's lists do. Every file is replaced
-// atomically; the lists are written before the snapshot file.
+// On disk the snapshot is two files in one folder. Beside the snapshot file lies the compiled index of
+// the lists ("<stem>.index", CompiledIndex), which every process maps and reads where it lies: the browser
+// builds it when the lists are loaded (UrlLists::setIndexFile) and it is rewritten only for a whole new
+// set of lists. The snapshot file itself is small: it holds the settings as UTF-8 lines "key=value"
+// (values escaped: "\\", "\n", "\r", "\0"), beginning with the line "ZoobrixBlacklistSnapshot 2" and
+// ending with the line "End": the filter switch, "Kindonvriendelijk", the three configured hosts, the
+// data folder, the index file's name ("Index") and generation ("Generation"), and the changes made to
+// the lists since that index was built ("Change=" the list's digit, "+" added or "-" removed, and the
+// entry), in order. Both files are replaced atomically, the index first.
 //
-// A missing, damaged or unreadable snapshot refuses nothing: the navigation gate still judges every page
-// and frame.
+// A missing, damaged, truncated or foreign snapshot or index refuses nothing: the navigation gate still
+// judges every page and frame. A snapshot that names another generation than the index found beside it
+// (the index was just replaced) leaves the snapshot read before in force until the next refresh.
 class BlacklistSnapshot
 {
 public:
@@ -60,17 +65,17 @@ private:
 
     std::filesystem::path m_file;
     std::filesystem::path m_folder;
-    std::string m_theme;
 
     FileStamp m_stamp;
     bool m_settingsRead = false; // the snapshot file at m_stamp was read and is complete
     bool m_loaded = false;       // settings and lists are in force
     bool m_filterOn = false;
+    bool m_indexReplaced = false; // the last read found an index of another generation than the settings'
 
     UserProfile m_profile;
     ProgramSettings m_settings;
     std::filesystem::path m_dataFolder;
-    UrlLists m_lists;    // reads m_folder and m_theme
+    IndexedLists m_lists;
     FilterRules m_rules; // reads the members above
 };
 

@@ -24,9 +24,9 @@ BlockedReview::BlockedReview(ProgramState& state, UrlLists& lists, const FilterR
 
 void BlockedReview::allow(const std::string& address)
 {
-    const std::vector<std::string>& blacklist = m_lists.blacklist();
+    const EntryList& blacklist = m_lists.blacklist();
     for (std::size_t i = 0; i < blacklist.size(); ++i) {
-        if (namesAddress(blacklist[i], address)) {
+        if (namesAddress(blacklist.view(i), address)) {
             m_lists.removeAt(UrlListKind::blacklist, i);
             return;
         }
@@ -35,15 +35,16 @@ void BlockedReview::allow(const std::string& address)
 
 bool BlockedReview::block(const std::string& address)
 {
-    for (const std::string& entry : m_lists.blacklist()) {
-        if (namesAddress(entry, address)) {
-            m_window.showMessage(entry + std::string(alreadyOnBlacklist));
+    const EntryList& onBlacklist = m_lists.blacklist();
+    for (std::size_t i = 0; i < onBlacklist.size(); ++i) {
+        if (namesAddress(onBlacklist.view(i), address)) {
+            m_window.showMessage(onBlacklist[i] + std::string(alreadyOnBlacklist));
             return false;
         }
     }
-    const std::vector<std::string>& whitelist = m_lists.whitelist();
+    const EntryList& whitelist = m_lists.whitelist();
     for (std::size_t i = whitelist.size(); i-- > 0;) {
-        if (namesAddress(whitelist[i], address)) {
+        if (namesAddress(whitelist.view(i), address)) {
             m_lists.removeAt(UrlListKind::whitelist, i);
         }
     }
@@ -135,15 +136,16 @@ std::optional<std::string> BlockedReview::oneLevelUp(std::string_view address)
 
 void BlockedReview::addToWhitelist(const std::string& address)
 {
-    for (const std::string& entry : m_lists.whitelist()) {
-        if (namesAddress(entry, address)) {
+    const EntryList& whitelist = m_lists.whitelist();
+    for (std::size_t i = 0; i < whitelist.size(); ++i) {
+        if (namesAddress(whitelist.view(i), address)) {
             return;
         }
     }
     m_lists.add(UrlListKind::whitelist, address);
-    const std::vector<std::string>& blacklist = m_lists.blacklist();
+    const EntryList& blacklist = m_lists.blacklist();
     for (std::size_t i = blacklist.size(); i-- > 0;) {
-        if (namesAddress(blacklist[i], address)) {
+        if (namesAddress(blacklist.view(i), address)) {
             m_lists.removeAt(UrlListKind::blacklist, i);
             break;
         }

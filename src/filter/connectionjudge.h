@@ -4,7 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
-#include <shared_mutex>
+#include <mutex>
 #include <string>
 
 namespace zoobrix {
@@ -29,8 +29,10 @@ public:
 
 private:
     std::atomic<bool> m_changed{true};
-    std::shared_mutex m_mutex;
-    BlacklistSnapshot m_snapshot; // refreshed under the exclusive lock, judged under the shared one
+    // One judgement at a time: the rules keep the last address judged and the hosts they parsed between
+    // calls (FilterRules serves one thread), and a judgement takes about a microsecond.
+    std::mutex m_mutex;
+    BlacklistSnapshot m_snapshot;
 };
 
 } // namespace zoobrix

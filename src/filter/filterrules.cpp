@@ -20,7 +20,7 @@ bool endsWith(std::string_view text, std::string_view end)
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-bool moreSpecific(const UrlIndex::Match& a, const UrlIndex::Match& b)
+bool moreSpecific(const ListMatch& a, const ListMatch& b)
 {
     if (a.hostLength != b.hostLength) {
         return a.hostLength > b.hostLength;
@@ -43,7 +43,7 @@ FilterDecision decision(FilterRule rule, bool blocked, FilterReason reason, std:
 
 } // namespace
 
-FilterRules::FilterRules(const UserProfile& profile, const ProgramSettings& settings, const UrlLists& lists,
+FilterRules::FilterRules(const UserProfile& profile, const ProgramSettings& settings, const ListLookup& lists,
                          const std::filesystem::path& dataFolder)
     : m_profile(profile), m_settings(settings), m_lists(lists), m_dataFolder(dataFolder)
 {}
@@ -223,17 +223,16 @@ FilterDecision FilterRules::whitelistRule(std::string_view address, const FrameC
     if (auto host = exceptionHost(key)) {
         return decision(rule, false, FilterReason::exceptionHost, std::move(*host));
     }
-    std::vector<UrlIndex::Match> matches;
-    m_lists.index(UrlListKind::whitelist).findMatches(key, matches);
+    std::vector<ListMatch> matches;
+    m_lists.findMatches(static_cast<std::size_t>(UrlListKind::whitelist), key, false, matches);
     if (!matches.empty()) {
-        const UrlIndex::Match* best = &matches.front();
-        for (const UrlIndex::Match& m : matches) {
+        const ListMatch* best = &matches.front();
+        for (const ListMatch& m : matches) {
             if (moreSpecific(m, *best)) {
                 best = &m;
             }
         }
-        return decision(rule, false, FilterReason::listEntry,
-                        withText ? m_lists.whitelist()[best->entry] : "");
+        return decision(rule, false, FilterReason::listEntry, withText ? std::string(best->entry()) : "");
     }
     const std::string& home = cachedHost(m_home, m_profile.StartURL, true);
     if (hostMatches(home, key.host, key.hostKind)) {
@@ -256,31 +255,31 @@ FilterDecision FilterRules::listRule(FilterRule rule, UrlListKind kind, std::str
     if (auto host = exceptionHost(key)) {
         return decision(rule, false, FilterReason::exceptionHost, std::move(*host));
     }
-    std::vector<UrlIndex::Match> listed;
-    m_lists.index(kind).findMatches(key, listed);
+    std::vector<ListMatch> listed;
+    m_lists.findMatches(static_cast<std::size_t>(kind), key, false, listed);
     if (listed.empty()) {
         return decision(rule, false, FilterReason::notListed);
     }
-    std::vector<UrlIndex::Match> allowed;
-    m_lists.index(UrlListKind::whitelist).findMatches(key, allowed);
-    const UrlIndex::Match* outweighing = nullptr;
-    for (const UrlIndex::Match& l : listed) {
-        const UrlIndex::Match* found = nullptr;
-        for (const UrlIndex::Match& w : allowed) {
+    std::vector<ListMatch> allowed;
+    m_lists.findMatches(static_cast<std::size_t>(UrlListKind::whitelist), key, false, allowed);
+    const ListMatch* outweighing = nullptr;
+    for (const ListMatch& l : listed) {
+        const ListMatch* found = nullptr;
+        for (const ListMatch& w : allowed) {
             if (outweighs(w, l)) {
                 found = &w;
                 break;
             }
         }
         if (!found) {
-            return decision(rule, true, FilterReason::listEntry, withText ? m_lists.list(kind)[l.entry] : "");
+            return decision(rule, true, FilterReason::listEntry, withText ? std::string(l.entry()) : "");
         }
         outweighing = outweighing ? outweighing : found;
     }
     FilterDecision d = decision(rule, false, FilterReason::allowedByWhitelist);
     if (withText) {
-        d.entry = m_lists.list(kind)[listed.front().entry];
-        d.whitelistEntry = m_lists.whitelist()[outweighing->entry];
+        d.entry = listed.front().entry();
+        d.whitelistEntry = outweighing->entry();
     }
     return d;
 }

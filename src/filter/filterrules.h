@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filter/filterdecision.h"
+#include "filter/indexedlists.h"
 #include "filter/urlentry.h"
 #include "filter/urllists.h"
 
@@ -40,7 +41,8 @@ struct FrameContext
 class FilterRules
 {
 public:
-    FilterRules(const UserProfile& profile, const ProgramSettings& settings, const UrlLists& lists,
+    // lists: the URL lists (UrlLists in the browser, the compiled index in a web process).
+    FilterRules(const UserProfile& profile, const ProgramSettings& settings, const ListLookup& lists,
                 const std::filesystem::path& dataFolder);
 
     // Whitelist rule: blocked unless a whitelist entry or the start page's host matches. The
@@ -110,7 +112,7 @@ private:
 
     const UserProfile& m_profile;
     const ProgramSettings& m_settings;
-    const UrlLists& m_lists;
+    const ListLookup& m_lists;
     const std::filesystem::path& m_dataFolder;
 
     mutable HostCache m_maker;

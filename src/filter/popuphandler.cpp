@@ -85,12 +85,12 @@ void PopupHandler::switchClicked()
     const std::string address = m_state.popupAddress;
     if (!address.empty()) {
         if (m_caption != blockCaption) {
-            const std::vector<std::string>& entries = m_lists.popupList();
-            const auto listed = std::find_if(entries.begin(), entries.end(), [&](const std::string& entry) {
-                return equalsNoCase(entry, address);
-            });
-            if (listed != entries.end()) {
-                m_lists.removeAt(UrlListKind::popupList, static_cast<std::size_t>(listed - entries.begin()));
+            const EntryList& entries = m_lists.popupList();
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (equalsNoCase(entries.view(i), address)) {
+                    m_lists.removeAt(UrlListKind::popupList, i);
+                    break;
+                }
             }
             m_window.navigateTo(address);
         } else {

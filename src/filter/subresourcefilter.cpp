@@ -6,6 +6,7 @@
 #include "filter/urllists.h"
 #include "profiles/userprofile.h"
 
+#include <glib.h>
 #include <string_view>
 #include <system_error>
 
@@ -45,14 +46,54 @@ SubresourceFilter::SubresourceFilter(const ProgramState& state, const UserProfil
                                      const std::filesystem::path& dataFolder,
                                      std::filesystem::path snapshotFile)
     : m_state(state), m_profile(profile), m_settings(settings), m_lists(lists), m_dataFolder(dataFolder),
-      m_snapshotFile(std::move(snapshotFile))
-{}
+      m_snapshotFile(std::move(snapshotFile)), m_self(std::make_shared<std::atomic<SubresourceFilter*>>(this))
+{
+    if (!m_snapshotFile.parent_path().empty()) {
+        m_lists.setIndexFile(m_snapshotFile.parent_path() / (m_snapshotFile.stem().string() + ".index"));
+    }
+    m_lists.setOnSettled([this] { listsSettled(); });
+    m_lists.setOnBackgroundReady([self = m_self] {
+        // On the lists' thread: the lists are taken in on the main loop's.
+        // Always queued (never run here, as g_main_context_invoke would when no thread holds the loop).
+        auto* token = new std::shared_ptr<std::atomic<SubresourceFilter*>>(self);
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                auto* t = static_cast<std::shared_ptr<std::atomic<SubresourceFilter*>>*>(data);
+                if (SubresourceFilter* filter = (*t)->load()) {
+                    filter->m_lists.settle();
+                }
+                return G_SOURCE_REMOVE;
+            },
+            token,
+            [](gpointer data) {
+                delete static_cast<std::shared_ptr<std::atomic<SubresourceFilter*>>*>(data);
+            });
+    });
+}
+
+SubresourceFilter::~SubresourceFilter()
+{
+    m_self->store(nullptr);
+    m_lists.setOnSettled({});
+    m_lists.setOnBackgroundReady({});
+    m_lists.settle();
+}
+
+void SubresourceFilter::listsSettled()
+{
+    if (!m_updating) {
+        update();
+    }
+}
 
 bool SubresourceFilter::reloadUrlLists()
 {
-    const bool ok = m_lists.reloadUrlLists();
-    update();
-    return ok;
+    m_lists.reloadUrlListsInBackground();
+    if (!m_lists.busy()) {
+        update();
+    }
+    return true;
 }
 
 bool SubresourceFilter::saveUrlLists()
@@ -64,6 +105,12 @@ bool SubresourceFilter::saveUrlLists()
 
 void SubresourceFilter::update()
 {
+    m_updating = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_updating};
     const std::uint64_t now = fingerprint();
     if (m_written == now) {
         return;
@@ -92,12 +139,12 @@ std::uint64_t SubresourceFilter::fingerprint() const
     print.add(m_settings.makerSiteHost());
     print.add(m_settings.productSiteHost());
     print.add(m_settings.shortenerHost());
-    for (const UrlListKind kind : {UrlListKind::whitelist, UrlListKind::blacklist}) {
-        const auto& entries = m_lists.list(kind);
-        print.add(std::to_string(entries.size()));
-        for (const std::string& entry : entries) {
-            print.add(entry);
-        }
+    // The lists are their index (named by its generation) and the changes made since it was built.
+    const IndexedLists& indexed = m_lists.indexed();
+    print.add(std::to_string(indexed.base()->generation()));
+    for (const IndexedLists::Change& change : indexed.changes()) {
+        print.add(std::to_string(change.list) + (change.added ? "+" : "-"));
+        print.add(change.entry);
     }
     return print.value();
 }

@@ -1,10 +1,13 @@
 #include "filter/urllists.h"
 
+#include "common/atomicfile.h"
 #include "common/filenames.h"
 #include "common/textfile.h"
 #include "common/windows1252.h"
 
 #include <algorithm>
+#include <chrono>
+#include <glib.h>
 #include <utility>
 
 namespace zoobrix {
@@ -13,16 +16,16 @@ namespace {
 
 constexpr std::array<std::string_view, UrlLists::listCount> extensions = {".zvu", ".zou", ".zpu"};
 
-bool lessNoCase(const std::string& a, const std::string& b)
+bool lessNoCase(std::string_view a, std::string_view b)
 {
     return compareNoCase(a, b) < 0;
 }
 
 // Whether an entry reads back from its file as it is: no line break or NUL inside, and every character
 // held by Windows-1252.
-bool storesExactly(const std::string& entry)
+bool storesExactly(std::string_view entry)
 {
-    if (entry.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    if (entry.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
         return false;
     }
     bool lossy = false;
@@ -46,12 +49,64 @@ bool covers(const UrlKey& earlier, const UrlKey& later)
 
 // An entry's key as the index reports it when the entry matches. A part too long for the index makes the
 // entry match nothing; it is counted as the longest the index holds.
-UrlIndex::Match matchOf(const UrlKey& key)
+ListMatch matchOf(const UrlKey& key)
 {
     constexpr std::size_t longest = 0xFFFF;
-    return UrlIndex::Match{0, static_cast<std::uint16_t>(std::min(key.host.size(), longest)),
-                           static_cast<std::uint16_t>(std::min(key.path.size(), longest)),
-                           key.query.has_value()};
+    return ListMatch{nullptr,
+                     0,
+                     0,
+                     static_cast<std::uint16_t>(std::min(key.host.size(), longest)),
+                     static_cast<std::uint16_t>(std::min(key.path.size(), longest)),
+                     key.query.has_value()};
+}
+
+// A list file's lines into a list.
+class EntrySink : public LineSink
+{
+public:
+    explicit EntrySink(EntryList& entries) : m_entries(entries) {}
+    void addLine(std::string_view line) override { m_entries.push_back(line); }
+
+private:
+    EntryList& m_entries;
+};
+
+bool readList(const std::filesystem::path& path, EntryList& entries)
+{
+    entries.clear();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) {
+        // About 30 bytes a line: room for the text and the lines, so that the list grows once.
+        entries.reserve(static_cast<std::size_t>(size / 24), static_cast<std::size_t>(size));
+    }
+    EntrySink sink(entries);
+    if (!readTextLinesInto(path, sink)) {
+        entries.clear();
+        return false;
+    }
+    return true;
+}
+
+bool writeList(const std::filesystem::path& path, const EntryList& entries)
+{
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        size += entries.view(i).size() + 2;
+    }
+    std::string bytes;
+    bytes.reserve(size);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string_view entry = entries.view(i);
+        if (std::all_of(entry.begin(), entry.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            bytes += entry;
+        } else {
+            bytes += utf8ToWindows1252(entry);
+        }
+        bytes += "\r\n";
+    }
+    return writeFileAtomically(path, bytes);
 }
 
 } // namespace
@@ -60,6 +115,13 @@ UrlLists::UrlLists(const std::filesystem::path& themesFolder, const std::string&
     : m_themesFolder(themesFolder), m_activeTheme(activeTheme)
 {}
 
+UrlLists::~UrlLists()
+{
+    if (m_job.valid()) {
+        m_job.wait();
+    }
+}
+
 std::string UrlLists::fileName(std::string_view theme, UrlListKind kind)
 {
     std::string name(theme);
@@ -67,71 +129,189 @@ std::string UrlLists::fileName(std::string_view theme, UrlListKind kind)
     return name;
 }
 
-bool UrlLists::followChange(ListState& s)
+void UrlLists::settle() const
 {
-    // Each change costs the index a pass over a large list; many changes in a row without a lookup
-    // between them (a merge, a script) are cheaper as one rebuild at the next lookup.
-    constexpr std::size_t changesInARow = 32;
-    constexpr std::size_t smallList = 4096;
-    if (!s.indexValid) {
-        return false;
+    if (!m_job.valid()) {
+        return;
     }
-    if (++s.editsSinceLookup > changesInARow && s.entries.size() > smallList) {
-        s.indexValid = false;
-        return false;
+    // A new index for lists that stay is taken in once it is ready; until then the overlay decides.
+    if (m_jobIsFold && m_job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return;
     }
-    return true;
+    auto* self = const_cast<UrlLists*>(this);
+    const auto waitStart = std::chrono::steady_clock::now();
+    JobResult result = self->m_job.get();
+    const std::chrono::duration<double, std::milli> waited = std::chrono::steady_clock::now() - waitStart;
+    if (waited.count() >= 1) {
+        g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "Waited %.0f ms for the URL lists", waited.count());
+    }
+    self->apply(std::move(result));
+    if (m_onSettled) {
+        m_onSettled();
+    }
+}
+
+void UrlLists::finishBackgroundWork() const
+{
+    if (m_job.valid()) {
+        m_job.wait();
+    }
+    settle();
+}
+
+void UrlLists::apply(JobResult result)
+{
+    if (!result.base) {
+        return; // nothing could be built (not even in memory): the lists stay as they were
+    }
+    std::vector<IndexedLists::Change> later;
+    if (result.fold) {
+        const auto& changes = m_indexed.changes();
+        later.assign(changes.begin() +
+                         static_cast<std::ptrdiff_t>(std::min(result.changesBuiltIn, changes.size())),
+                     changes.end());
+    }
+    for (std::size_t k = 0; k < listCount; ++k) {
+        ListState& s = m_lists[k];
+        if (result.loaded[k]) {
+            Loaded& l = *result.loaded[k];
+            s.changed = false;
+            s.sorted = true;
+            s.storable = true;
+            s.file = std::move(l.file);
+            s.stamp = l.stamp;
+            s.stampValid = l.read;
+            m_loadOk = m_loadOk && l.read;
+        }
+        const bool changedSince = std::any_of(later.begin(), later.end(),
+                                              [k](const IndexedLists::Change& c) { return c.list == k; });
+        // The list as the index holds it: its own memory is given back.
+        if (!changedSince && (result.loaded[k] || s.entries.size() == result.base->entryCount(k))) {
+            s.entries = EntryList::viewOf(result.base, k);
+        }
+    }
+    m_indexed.reset(result.base, std::move(later));
+}
+
+std::shared_ptr<const CompiledIndex>
+UrlLists::makeIndex(const std::array<const CompiledIndex::Source*, listCount>& lists,
+                    const std::filesystem::path& indexFile)
+{
+    std::string bytes = CompiledIndex::build(lists, CompiledIndex::newGeneration());
+    if (!indexFile.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(indexFile.parent_path(), ec);
+        // The file is checked whole after it was written; one that reads back wrong is written again.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::string why;
+            if (auto index = CompiledIndex::writeFile(indexFile, bytes, &why)) {
+                return index;
+            }
+            g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "The URL lists' index %s was not written: %s",
+                  indexFile.c_str(), why.c_str());
+        }
+    }
+    return CompiledIndex::fromBytes(std::move(bytes), false);
+}
+
+void UrlLists::changed(ListState& s)
+{
+    s.changed = true;
+    if (m_indexed.changes().size() >= foldAfterChanges && !m_job.valid()) {
+        startFold();
+    }
+}
+
+void UrlLists::startFold()
+{
+    // The lists as they are now, copied (a list that is a view of the index costs nothing to copy); the
+    // changes made while the new index is built stay in the overlay over it.
+    auto lists = std::make_shared<std::array<EntryList, listCount>>();
+    for (std::size_t k = 0; k < listCount; ++k) {
+        (*lists)[k] = m_lists[k].entries;
+    }
+    const std::size_t changes = m_indexed.changes().size();
+    m_jobIsFold = true;
+    m_job = std::async(std::launch::async, [lists, changes, file = m_indexFile, ready = m_onBackgroundReady] {
+        JobResult result;
+        result.fold = true;
+        result.changesBuiltIn = changes;
+        try {
+            result.base = makeIndex({&(*lists)[0], &(*lists)[1], &(*lists)[2]}, file);
+        } catch (const std::exception& e) {
+            g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "The URL lists' index was not built: %s", e.what());
+        }
+        if (ready) {
+            ready();
+        }
+        return result;
+    });
 }
 
 std::size_t UrlLists::add(UrlListKind kind, std::string entry)
 {
+    settle();
     ListState& s = state(kind);
-    const auto at = std::upper_bound(s.entries.begin(), s.entries.end(), entry, lessNoCase);
-    const auto position = static_cast<std::size_t>(at - s.entries.begin());
-    s.storable = s.storable && storesExactly(entry);
-    s.entries.insert(at, std::move(entry));
-    if (followChange(s)) {
-        s.index.insert(position, s.entries[position]);
+    const std::size_t size = s.entries.size();
+    std::size_t low = 0;
+    std::size_t high = size;
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (lessNoCase(entry, s.entries.view(mid))) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
     }
-    s.changed = true;
-    return position;
+    s.storable = s.storable && storesExactly(entry);
+    s.entries.insert(low, entry);
+    m_indexed.add(static_cast<std::size_t>(kind), entry);
+    changed(s);
+    return low;
 }
 
 void UrlLists::replaceAt(UrlListKind kind, std::size_t index, std::string entry)
 {
+    settle();
     ListState& s = state(kind);
     if (index >= s.entries.size()) {
         return;
     }
     s.storable = s.storable && storesExactly(entry);
-    std::string old = std::exchange(s.entries[index], std::move(entry));
+    const std::string old(s.entries.view(index));
+    s.entries.replace(index, entry);
     if (s.sorted) {
-        s.sorted =
-            (index == 0 || compareNoCase(s.entries[index - 1], s.entries[index]) <= 0) &&
-            (index + 1 == s.entries.size() || compareNoCase(s.entries[index], s.entries[index + 1]) <= 0);
+        s.sorted = (index == 0 || compareNoCase(s.entries.view(index - 1), s.entries.view(index)) <= 0) &&
+                   (index + 1 == s.entries.size() ||
+                    compareNoCase(s.entries.view(index), s.entries.view(index + 1)) <= 0);
     }
-    if (followChange(s)) {
-        s.index.replace(index, old, s.entries[index]);
-    }
-    s.changed = true;
+    m_indexed.remove(static_cast<std::size_t>(kind), old);
+    m_indexed.add(static_cast<std::size_t>(kind), entry);
+    changed(s);
 }
 
 void UrlLists::removeAt(UrlListKind kind, std::size_t index)
 {
+    settle();
     ListState& s = state(kind);
     if (index >= s.entries.size()) {
         return;
     }
-    std::string old = std::move(s.entries[index]);
-    s.entries.erase(s.entries.begin() + static_cast<std::ptrdiff_t>(index));
-    if (followChange(s)) {
-        s.index.erase(index, old);
-    }
-    s.changed = true;
+    const std::string old(s.entries.view(index));
+    s.entries.erase(index);
+    m_indexed.remove(static_cast<std::size_t>(kind), old);
+    changed(s);
 }
 
-bool UrlLists::tidyRemoves(const std::string& earlier, const std::optional<UrlKey>& earlierKey,
-                           const std::string& later, const std::optional<UrlKey>& laterKey) const
+void UrlLists::findMatches(std::size_t list, const UrlKey& address, bool anyFragment,
+                           std::vector<ListMatch>& matches) const
+{
+    settle();
+    m_indexed.findMatches(list, address, anyFragment, matches);
+}
+
+bool UrlLists::tidyRemoves(std::string_view earlier, const std::optional<UrlKey>& earlierKey,
+                           std::string_view later, const std::optional<UrlKey>& laterKey) const
 {
     // An entry that names no web site matches no address; only a copy of it (letter case ignored) goes.
     // One that names a site is never taken for such an entry, nor such an entry for it.
@@ -143,13 +323,13 @@ bool UrlLists::tidyRemoves(const std::string& earlier, const std::optional<UrlKe
     }
     // Every address the later entry allows stays allowed by the earlier one; but where it outweighs a
     // blacklist or pop-up list entry that the earlier one does not, it decides on its own.
-    const UrlIndex::Match earlierMatch = matchOf(*earlierKey);
-    const UrlIndex::Match laterMatch = matchOf(*laterKey);
-    std::vector<UrlIndex::Match> listed;
+    const ListMatch earlierMatch = matchOf(*earlierKey);
+    const ListMatch laterMatch = matchOf(*laterKey);
+    std::vector<ListMatch> listed;
     for (const UrlListKind kind : {UrlListKind::blacklist, UrlListKind::popupList}) {
         listed.clear();
-        index(kind).findOutweighable(*laterKey, listed);
-        for (const UrlIndex::Match& l : listed) {
+        m_indexed.findMatches(static_cast<std::size_t>(kind), *laterKey, true, listed);
+        for (const ListMatch& l : listed) {
             if (outweighs(laterMatch, l) && !outweighs(earlierMatch, l)) {
                 return false;
             }
@@ -160,35 +340,35 @@ bool UrlLists::tidyRemoves(const std::string& earlier, const std::optional<UrlKe
 
 void UrlLists::tidyWhitelist()
 {
+    settle();
     ListState& s = state(UrlListKind::whitelist);
     if (s.entries.size() < 2) {
         return;
     }
-    bool removed = false;
-    std::optional<UrlKey> laterKey = entryKey(s.entries.back());
+    std::vector<bool> removed(s.entries.size(), false);
+    bool any = false;
+    std::optional<UrlKey> laterKey = entryKey(s.entries.view(s.entries.size() - 1));
+    std::size_t later = s.entries.size() - 1;
     for (std::size_t i = s.entries.size(); i-- > 1;) {
-        std::optional<UrlKey> earlierKey = entryKey(s.entries[i - 1]);
-        if (tidyRemoves(s.entries[i - 1], earlierKey, s.entries[i], laterKey)) {
-            s.entries.erase(s.entries.begin() + static_cast<std::ptrdiff_t>(i));
-            removed = true;
+        std::optional<UrlKey> earlierKey = entryKey(s.entries.view(i - 1));
+        // After a removal the entry compared next is the one before the removed entry's place.
+        if (tidyRemoves(s.entries.view(i - 1), earlierKey, s.entries.view(later), laterKey)) {
+            removed[later] = true;
+            any = true;
         }
+        later = i - 1;
         laterKey = std::move(earlierKey);
     }
-    if (removed) {
-        s.changed = true;
-        s.indexValid = false;
+    if (!any) {
+        return;
     }
-}
-
-const UrlIndex& UrlLists::index(UrlListKind kind) const
-{
-    const ListState& s = state(kind);
-    if (!s.indexValid) {
-        s.index.build(s.entries);
-        s.indexValid = true;
+    for (std::size_t i = 0; i < removed.size(); ++i) {
+        if (removed[i]) {
+            m_indexed.remove(static_cast<std::size_t>(UrlListKind::whitelist), s.entries.view(i));
+        }
     }
-    s.editsSinceLookup = 0;
-    return s.index;
+    s.entries.keepIf([&removed](std::size_t i) { return !removed[i]; });
+    changed(s);
 }
 
 std::filesystem::path UrlLists::listPath(const std::string& name, UrlListKind kind, FileStamp& stamp)
@@ -217,22 +397,36 @@ std::filesystem::path UrlLists::listPath(const std::string& name, UrlListKind ki
     return m_resolvedPaths[k];
 }
 
-bool UrlLists::reloadUrlLists()
+bool UrlLists::startReload()
 {
-    if (m_themesFolder.empty()) {
-        // No data folder: there are no list files, and the current folder is not one to read.
-        for (ListState& s : m_lists) {
-            s = ListState{};
-        }
-        return true;
+    if (m_job.valid() && !m_jobIsFold && m_jobFolder == m_themesFolder && m_jobTheme == m_activeTheme &&
+        m_jobStarted + std::chrono::seconds(1) > std::chrono::steady_clock::now()) {
+        return true; // the same lists are being read this moment
     }
+    if (m_job.valid()) {
+        m_job.wait(); // lists or an index about to be replaced: taken in, then replaced
+    }
+    settle();
+    m_loadOk = true;
+    std::array<std::optional<Loaded>, listCount> toRead;
+    bool anyToRead = false;
     bool ok = true;
     for (std::size_t k = 0; k < listCount; ++k) {
         const auto kind = static_cast<UrlListKind>(k);
         ListState& s = m_lists[k];
+        if (m_themesFolder.empty()) {
+            // No data folder: there are no list files, and the current folder is not one to read.
+            s = ListState{};
+            toRead[k] = Loaded{};
+            toRead[k]->file.clear();
+            anyToRead = true;
+            continue;
+        }
         const std::string name = fileName(m_activeTheme, kind);
         if (!isValidFileName(name)) {
             s = ListState{};
+            toRead[k] = Loaded{};
+            anyToRead = true;
             ok = false;
             continue;
         }
@@ -241,33 +435,84 @@ bool UrlLists::reloadUrlLists()
         if (!s.changed && s.stampValid && s.file == path && s.stamp == stamp) {
             continue;
         }
-        // The list is read into the strings it holds, so a list loaded anew needs little new memory.
-        bool read = true;
-        if (stamp.exists) {
-            read = readTextLinesInto(path, s.entries);
-            ++m_filesRead;
-        } else {
-            s.entries.clear();
-        }
-        if (!std::is_sorted(s.entries.begin(), s.entries.end(), lessNoCase)) {
-            std::stable_sort(s.entries.begin(), s.entries.end(), lessNoCase);
-        }
-        s.index.build(s.entries);
-        s.indexValid = true;
-        s.editsSinceLookup = 0;
-        s.changed = false;
-        s.sorted = true;
-        s.storable = true;
-        s.file = std::move(path);
-        s.stamp = stamp;
-        s.stampValid = read;
-        ok = ok && read;
+        toRead[k] = Loaded{EntryList{}, std::move(path), stamp, true};
+        anyToRead = true;
     }
+    if (!anyToRead) {
+        return ok;
+    }
+    for (std::size_t k = 0; k < listCount; ++k) {
+        if (toRead[k] && toRead[k]->stamp.exists) {
+            ++m_filesRead;
+        }
+    }
+    // The lists that stay are read by the background thread as they are: nothing changes them before
+    // the result is taken in, as every change takes it in first.
+    std::array<const EntryList*, listCount> kept{};
+    for (std::size_t k = 0; k < listCount; ++k) {
+        kept[k] = toRead[k] ? nullptr : &m_lists[k].entries;
+    }
+    m_jobIsFold = false;
+    m_jobFolder = m_themesFolder;
+    m_jobTheme = m_activeTheme;
+    m_jobStarted = std::chrono::steady_clock::now();
+    m_job = std::async(std::launch::async, [toRead = std::move(toRead), kept, file = m_indexFile,
+                                            ready = m_onBackgroundReady]() mutable {
+        JobResult result;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            std::array<const CompiledIndex::Source*, listCount> sources{};
+            for (std::size_t k = 0; k < listCount; ++k) {
+                if (toRead[k]) {
+                    Loaded& l = *toRead[k];
+                    if (l.stamp.exists) {
+                        l.read = readList(l.file, l.entries);
+                        bool sorted = true;
+                        for (std::size_t i = 1; i < l.entries.size() && sorted; ++i) {
+                            sorted = !lessNoCase(l.entries.view(i), l.entries.view(i - 1));
+                        }
+                        if (!sorted) {
+                            l.entries.stableSort(lessNoCase);
+                        }
+                    }
+                    sources[k] = &l.entries;
+                } else {
+                    sources[k] = kept[k];
+                }
+            }
+            const auto read = std::chrono::steady_clock::now();
+            result.base = makeIndex(sources, file);
+            result.loaded = std::move(toRead);
+            const auto built = std::chrono::steady_clock::now();
+            g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "URL lists read in %.0f ms, their index built in %.0f ms",
+                  std::chrono::duration<double, std::milli>(read - start).count(),
+                  std::chrono::duration<double, std::milli>(built - read).count());
+        } catch (const std::exception& e) {
+            g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "The URL lists were not loaded: %s", e.what());
+        }
+        if (ready) {
+            ready();
+        }
+        return result;
+    });
     return ok;
+}
+
+bool UrlLists::reloadUrlLists()
+{
+    const bool ok = startReload();
+    settle();
+    return ok && m_loadOk;
+}
+
+void UrlLists::reloadUrlListsInBackground()
+{
+    startReload();
 }
 
 bool UrlLists::saveUrlLists()
 {
+    settle();
     if (m_themesFolder.empty()) {
         return false; // no data folder: nowhere to keep the lists
     }
@@ -279,7 +524,12 @@ bool UrlLists::saveUrlLists()
             return false;
         }
         std::filesystem::path path = resolveNoCase(m_themesFolder, name);
-        if (!writeTextLines(path, s.entries)) {
+        const bool written = writeList(path, s.entries);
+        if (s.entries.isViewOf(m_indexed.base().get())) {
+            // Every text was read to be written; the index's pages need not stay in this process.
+            m_indexed.base()->releaseTexts();
+        }
+        if (!written) {
             return false;
         }
         // The next load may keep memory as it is only when the file reads back as memory holds it: sorted,

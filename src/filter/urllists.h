@@ -1,11 +1,15 @@
 #pragma once
 
+#include "filter/entrylist.h"
 #include "filter/filestamp.h"
-#include "filter/urlindex.h"
+#include "filter/indexedlists.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,21 +27,33 @@ enum class UrlListKind : std::uint8_t
 // The three URL lists of the active theme, held in memory as the single copy that the filter reads and
 // the editors change. Each list is kept in ascending order, letter case ignored (compareNoCase); an entry
 // replaced in place stays where it is until the next load. Entries are raw lines of the list file,
-// blanks included. Every change goes through this class, which keeps each list's index in step.
-class UrlLists
+// blanks included. Every change goes through this class.
+//
+// The rules decide through a compiled index of the three lists (CompiledIndex): built when the lists are
+// loaded, off the calling thread when asked so, and written to the index file when one is set, where the
+// engine's web processes map the same pages. A change made afterwards goes into a small overlay over the
+// index (IndexedLists) and is in force for the very next lookup; when the overlay has grown, a new index
+// is built from the lists in the background and takes its place. Lists just loaded are views of their
+// index; a list's first change copies it into memory of its own.
+class UrlLists : public ListLookup
 {
 public:
     static constexpr std::size_t listCount = 3;
 
     // The folder and theme name are read at every load and save; the caller keeps them alive.
     UrlLists(const std::filesystem::path& themesFolder, const std::string& activeTheme);
+    ~UrlLists() override;
     UrlLists(const UrlLists&) = delete;
     UrlLists& operator=(const UrlLists&) = delete;
 
-    const std::vector<std::string>& list(UrlListKind kind) const { return state(kind).entries; }
-    const std::vector<std::string>& whitelist() const { return list(UrlListKind::whitelist); }
-    const std::vector<std::string>& blacklist() const { return list(UrlListKind::blacklist); }
-    const std::vector<std::string>& popupList() const { return list(UrlListKind::popupList); }
+    const EntryList& list(UrlListKind kind) const
+    {
+        settle();
+        return state(kind).entries;
+    }
+    const EntryList& whitelist() const { return list(UrlListKind::whitelist); }
+    const EntryList& blacklist() const { return list(UrlListKind::blacklist); }
+    const EntryList& popupList() const { return list(UrlListKind::popupList); }
 
     // Puts entry in its sorted place (after entries that compare equal) and returns that index.
     std::size_t add(UrlListKind kind, std::string entry);
@@ -48,11 +64,16 @@ public:
     // Makes the three lists hold the content of the active theme's files (a missing file gives an empty
     // list). A list whose file is unchanged since it was last loaded or saved (same device and inode,
     // size, and modification and change times to the nanosecond) and that was not changed in memory since
-    // then is kept without reading; so is its index.
+    // then is kept without reading.
     // Returns false when a file exists but cannot be read (that list is then empty) or the theme's name
     // cannot name a file. An empty themes folder (the program has no data folder) has no files: the
     // three lists become empty and nothing is read.
     bool reloadUrlLists();
+    // The same, with the reading and the index built on another thread: the call returns at once, and
+    // the first use of the lists afterwards (a decision, a change, reading an entry) waits for the new
+    // lists, so the lists loaded before never decide in their place. Asked again for the same theme
+    // within a second of the last start, while that load is still under way, it is that load.
+    void reloadUrlListsInBackground();
 
     // Writes the three lists, in their present order, to the active theme's files: whitelist, blacklist,
     // pop-up list. Stops at the first file that cannot be written and returns false; files already
@@ -67,10 +88,41 @@ public:
     void tidyWhitelist();
 
     // How many list files were read since this object was made (for diagnostics).
-    std::size_t filesRead() const { return m_filesRead; }
+    std::size_t filesRead() const
+    {
+        settle();
+        return m_filesRead;
+    }
 
-    // The index of a list, rebuilt here when a bulk change left it stale.
-    const UrlIndex& index(UrlListKind kind) const;
+    // The lists' entries that match an address (ListLookup), through the index and its overlay.
+    void findMatches(std::size_t list, const UrlKey& address, bool anyFragment,
+                     std::vector<ListMatch>& matches) const override;
+    // The index and its overlay as they are now.
+    const IndexedLists& indexed() const
+    {
+        settle();
+        return m_indexed;
+    }
+
+    // Where the compiled index is written (a file that other processes map); empty: it is kept in memory.
+    // Takes effect at the next load.
+    void setIndexFile(std::filesystem::path file) { m_indexFile = std::move(file); }
+    const std::filesystem::path& indexFile() const { return m_indexFile; }
+    // Called on the background thread when a load or a new index made there is ready to be taken in
+    // (the owner then calls settle() on its own thread).
+    void setOnBackgroundReady(std::function<void()> ready) { m_onBackgroundReady = std::move(ready); }
+    // Called after lists or an index made in the background were taken in (on the thread that uses the
+    // lists).
+    void setOnSettled(std::function<void()> settled) { m_onSettled = std::move(settled); }
+    // Takes in what the background made: new lists, waiting for them if they are not ready yet; a new
+    // index of the lists as they are, when it is ready.
+    void settle() const;
+    // Waits for every work in the background and takes it in.
+    void finishBackgroundWork() const;
+    // Whether work runs in the background.
+    bool busy() const { return m_job.valid(); }
+    // How many changes the overlay holds before a new index is built from the lists.
+    static constexpr std::size_t foldAfterChanges = 256;
 
     // The file name of a theme's list: the theme's name followed by ".zvu", ".zou" or ".zpu".
     static std::string fileName(std::string_view theme, UrlListKind kind);
@@ -78,31 +130,59 @@ public:
 private:
     struct ListState
     {
-        std::vector<std::string> entries;
-        mutable UrlIndex index;
-        mutable bool indexValid = true;
-        mutable std::size_t editsSinceLookup = 0; // changes made to the index since it was last asked
-        bool changed = false;                     // changed in memory since the last load or save
-        bool sorted = true;                       // in sorted order (false after a replacement out of order)
-        bool storable = true;                     // every entry survives a save and a load unchanged
-        std::filesystem::path file;               // the file last loaded or saved
-        FileStamp stamp;                          // its stamp then
+        EntryList entries;
+        bool changed = false;       // changed in memory since the last load or save
+        bool sorted = true;         // in sorted order (false after a replacement out of order)
+        bool storable = true;       // every entry survives a save and a load unchanged
+        std::filesystem::path file; // the file last loaded or saved
+        FileStamp stamp;            // its stamp then
         bool stampValid = false;
+    };
+    // A list read on the background thread.
+    struct Loaded
+    {
+        EntryList entries;
+        std::filesystem::path file;
+        FileStamp stamp;
+        bool read = true;
+    };
+    struct JobResult
+    {
+        std::array<std::optional<Loaded>, listCount> loaded;
+        std::shared_ptr<const CompiledIndex> base;
+        std::size_t changesBuiltIn = 0; // a new index for the lists: the overlay's changes it holds
+        bool fold = false;
     };
 
     ListState& state(UrlListKind kind) { return m_lists[static_cast<std::size_t>(kind)]; }
-    // Whether the index of s is to follow one more change; false lets it be rebuilt when next asked.
-    static bool followChange(ListState& s);
     const ListState& state(UrlListKind kind) const { return m_lists[static_cast<std::size_t>(kind)]; }
     std::filesystem::path listPath(const std::string& fileName, UrlListKind kind, FileStamp& stamp);
+    bool startReload();
+    void startFold();
+    void changed(ListState& s);
+    void apply(JobResult result);
+    // Builds an index of the lists (and writes it to indexFile when given).
+    static std::shared_ptr<const CompiledIndex>
+    makeIndex(const std::array<const CompiledIndex::Source*, listCount>& lists,
+              const std::filesystem::path& indexFile);
     // Whether tidyWhitelist removes whitelist entry later, with entry earlier just before it.
-    bool tidyRemoves(const std::string& earlier, const std::optional<UrlKey>& earlierKey,
-                     const std::string& later, const std::optional<UrlKey>& laterKey) const;
+    bool tidyRemoves(std::string_view earlier, const std::optional<UrlKey>& earlierKey,
+                     std::string_view later, const std::optional<UrlKey>& laterKey) const;
 
     const std::filesystem::path& m_themesFolder;
     const std::string& m_activeTheme;
     std::array<ListState, listCount> m_lists;
+    IndexedLists m_indexed;
     std::size_t m_filesRead = 0;
+    bool m_loadOk = true;
+    std::filesystem::path m_indexFile;
+    std::function<void()> m_onBackgroundReady;
+    std::function<void()> m_onSettled;
+    mutable std::future<JobResult> m_job;
+    bool m_jobIsFold = false; // the job builds a new index of lists that stay, and nothing waits for it
+    std::filesystem::path m_jobFolder; // a load: of the lists of this folder and theme, started then
+    std::string m_jobTheme;
+    std::chrono::steady_clock::time_point m_jobStarted;
 
     // Where names were last looked up without regard to case, so an unchanged folder needs no listing.
     std::filesystem::path m_resolvedFolder;

@@ -181,6 +181,10 @@ BrowserView::Private::Private(const Options& options) : m_options(options)
     }
 
     m_context = webkit_web_context_new();
+    // One window with one page, and Back now and then: the engine keeps no pages of other sites alive in
+    // processes of their own for Back, and no spare processes for sites to come; memory caches stay small.
+    // Back loads its page again (from the disk cache where it can).
+    webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     // The sandbox gives each web process a private /tmp and hides most of the file system: the folder of
     // the snapshot must be shared (read-only) before the first web process starts.
     if (!m_options.blacklistSnapshot.empty()) {
@@ -235,6 +239,7 @@ BrowserView::Private::Private(const Options& options) : m_options(options)
     webkit_settings_set_enable_webrtc(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     webkit_settings_set_allow_top_navigation_to_data_urls(settings, FALSE);
+    webkit_settings_set_enable_page_cache(settings, FALSE);
     switchOffPreconnection(settings);
 
     m_content = webkit_user_content_manager_new();

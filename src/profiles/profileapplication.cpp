@@ -117,6 +117,8 @@ void ProfileApplication::activateAtStartUp()
         m_userManager->fillThemeList();
     }
     loadProfile(m_state.activeUser);
+    // The theme's URL lists begin loading now, beside the rest of the start; the first page takes them.
+    m_parts.themes.reloadUrlLists();
     m_parts.themes.fillPanel(m_state.activeTheme, true);
     applyDisplaySettings();
     // Whatever "Geendialoog" says; the navigation gate sets it at every navigation.

@@ -1,5 +1,6 @@
 // Runs the built browser on a display (ctest starts this program under xvfb-run).
 
+#include "filter/compiledindex.h"
 #include "platform/instancelock.h"
 #include "runprogram.h"
 #include "support/tempdir.h"
@@ -89,8 +90,10 @@ TEST(Program, WithoutADataFolderTheCurrentFolderIsNeitherReadNorWritten)
     // The snapshot for the web processes holds the lists the program read: none.
     const auto snapshot = runtime / "zoobrix-blacklist";
     ASSERT_TRUE(std::filesystem::exists(snapshot / "blacklist.snapshot"));
-    EXPECT_EQ(test::readBytes(snapshot / "blacklist.zvu"), "");
-    EXPECT_EQ(test::readBytes(snapshot / "blacklist.zou"), "");
+    const auto index = CompiledIndex::open(snapshot / "blacklist.index", true);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->entryCount(0), 0u); // whitelist
+    EXPECT_EQ(index->entryCount(1), 0u); // blacklist
 }
 
 } // namespace

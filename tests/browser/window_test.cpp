@@ -1,6 +1,7 @@
 // The main window on a virtual display, with its real handlers and the real web engine.
 
 #include "common/textfile.h"
+#include "filter/blacklistsnapshot.h"
 #include "support/enginescript.h"
 #include "windowfixture.h"
 
@@ -461,6 +462,16 @@ TEST_F(WindowTest, ExitButtonEndsTheProgramDespiteNieteruit)
 class FirstRunTest : public WindowTest
 {
 protected:
+    // Whether a web process that reads the snapshot now refuses address as a picture of a page, with the
+    // blacklist rule switched on.
+    bool refusedInAWebProcess(const std::string& address)
+    {
+        context().profile.Kindonvriendelijk = true;
+        context().subresourceFilter.update();
+        BlacklistSnapshot webProcess(m_root / "snapshot" / "blacklist.snapshot");
+        return webProcess.refresh() && webProcess.refusesSubresource(address, "http://kids.example/");
+    }
+
     void beforeCreation(AppContext& context) override
     {
         // The theme's blacklist is on disk before the window comes up.
@@ -479,7 +490,7 @@ TEST_F(FirstRunTest, ActivationLoadsTheListsAndStartsTheWizardTimerOnTheFirstRun
     EXPECT_EQ(context().lists.blacklist(), std::vector<std::string>{"bad.example"});
     // The web processes got the lists: the snapshot was written before they were told.
     EXPECT_TRUE(std::filesystem::exists(m_root / "snapshot" / "blacklist.snapshot"));
-    EXPECT_NE(readBytes(m_root / "snapshot" / "blacklist.zou").find("bad.example"), std::string::npos);
+    EXPECT_TRUE(refusedInAWebProcess("http://bad.example/pic.png"));
 
     window().firstRunTimerTimer();
     EXPECT_EQ(m_wizard.shown, 1);
@@ -498,7 +509,7 @@ TEST_F(FirstRunTest, ListsChangedOnDiskTakeEffectAtTheNextActivation)
     window().present();
     ASSERT_TRUE(runUntil([&] { return window().is_active(); }, 5s));
     EXPECT_EQ(context().lists.blacklist().size(), 2u);
-    EXPECT_NE(readBytes(m_root / "snapshot" / "blacklist.zou").find("worse.example"), std::string::npos);
+    EXPECT_TRUE(refusedInAWebProcess("http://worse.example/pic.png"));
 }
 
 // --- Pages through the engine ------------------------------------------------------------------------

@@ -92,7 +92,7 @@ TEST(BlockedReviewTest, SeveralBlockedAddressesOpenTheDialogOnly)
     for (const char* address : {"http://a.example/", "http://b.example/", "http://c.example/"}) {
         f.blocked.addUnlessPresent(address);
     }
-    const Strings whitelistBefore = f.lists.whitelist();
+    const Strings whitelistBefore(f.lists.whitelist());
     f.review.reviewLabelClicked(BlockedReview::allowBlockedSite);
     EXPECT_EQ(f.log.calls, Strings{"dialog"});
     EXPECT_EQ(f.lists.whitelist(), whitelistBefore);
@@ -200,7 +200,7 @@ TEST(BlockedReviewTest, DialogButtonAllowsThenBlocks)
 TEST(BlockedReviewTest, ABlankSelectionIsNotListedAndOpensTheAddressBox)
 {
     ReviewFixture f;
-    const Strings before = f.lists.whitelist();
+    const Strings before(f.lists.whitelist());
     EXPECT_EQ(f.review.dialogButtonPressed("   ", BlockedReview::Action::allow),
               BlockedReview::Action::block);
     EXPECT_EQ(f.lists.whitelist(), before);

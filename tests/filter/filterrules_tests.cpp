@@ -500,7 +500,7 @@ TEST(FilterRules, TidyWhitelistKeepsEveryDecision)
         f.fill(UrlListKind::whitelist, randomEntries(8));
         f.fill(UrlListKind::blacklist, randomEntries(3));
         f.fill(UrlListKind::popupList, randomEntries(2));
-        const Entries whole = f.lists.whitelist();
+        const Entries whole(f.lists.whitelist());
         const auto before = decisions(f);
         f.lists.tidyWhitelist();
         removed += whole.size() - f.lists.whitelist().size();

@@ -312,10 +312,10 @@ TEST_F(UrlListsTest, TidyRemovesOnlyWhatChangesNoDecision)
         lists.add(UrlListKind::whitelist, e);
     }
     lists.tidyWhitelist();
-    std::vector<UrlIndex::Match> matches;
-    lists.index(UrlListKind::whitelist).findMatches(*entryKey("http://b.example/"), matches);
+    std::vector<ListMatch> matches;
+    lists.findMatches(0, *entryKey("http://b.example/"), false, matches);
     ASSERT_EQ(matches.size(), 1u);
-    EXPECT_EQ(lists.whitelist()[matches[0].entry], "http://b.example");
+    EXPECT_EQ(matches[0].entry(), "http://b.example");
 }
 
 // The index kept in step through every kind of change finds what an index built afresh finds.
@@ -337,12 +337,12 @@ TEST_F(UrlListsTest, IndexStaysInStepWithChanges)
         }
     }
     const auto kind = UrlListKind::blacklist;
-    const auto matchesOf = [](const UrlIndex& index, const std::string& address) {
-        std::vector<UrlIndex::Match> found;
-        index.findMatches(*addressKey(*parseUrl(address)), found);
-        std::multiset<std::tuple<std::uint32_t, int, int, bool>> set;
+    const auto matchesOf = [](const ListLookup& index, std::size_t list, const std::string& address) {
+        std::vector<ListMatch> found;
+        index.findMatches(list, *addressKey(*parseUrl(address)), false, found);
+        std::multiset<std::tuple<std::string, int, int, bool>> set;
         for (const auto& m : found) {
-            set.emplace(m.entry, m.hostLength, m.pathLength, m.hasQuery);
+            set.emplace(m.entry(), m.hostLength, m.pathLength, m.hasQuery);
         }
         return set;
     };
@@ -359,23 +359,24 @@ TEST_F(UrlListsTest, IndexStaysInStepWithChanges)
         if (step % 20 != 19) {
             continue;
         }
-        UrlIndex fresh;
-        fresh.build(lists.blacklist());
+        IndexedLists fresh;
+        fresh.reset(
+            CompiledIndex::fromBytes(CompiledIndex::build({nullptr, &lists.blacklist(), nullptr}, 1), true));
         for (const std::string& probe : probes) {
-            ASSERT_EQ(matchesOf(lists.index(kind), probe), matchesOf(fresh, probe))
+            ASSERT_EQ(matchesOf(lists, 1, probe), matchesOf(fresh, 1, probe))
                 << "step " << step << " " << probe;
         }
     }
     EXPECT_GT(lists.blacklist().size(), 40u);
 }
 
-// Many changes in a row to a large list leave the index to be rebuilt at the next lookup.
+// Many changes in a row to a large list are all in force at the next lookup.
 TEST_F(UrlListsTest, IndexFollowsManyChangesInARow)
 {
     const auto found = [this](const std::string& address) {
-        std::vector<UrlIndex::Match> matches;
-        lists.index(UrlListKind::whitelist).findMatches(*addressKey(*parseUrl(address)), matches);
-        return matches.size() == 1 ? lists.whitelist()[matches.front().entry] : std::string("none");
+        std::vector<ListMatch> matches;
+        lists.findMatches(0, *addressKey(*parseUrl(address)), false, matches);
+        return matches.size() == 1 ? std::string(matches.front().entry()) : std::string("none");
     };
     for (int i = 0; i < 5000; ++i) {
         lists.add(UrlListKind::whitelist, "site" + std::to_string(i) + ".example");

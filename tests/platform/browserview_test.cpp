@@ -58,6 +58,7 @@ constexpr const char* siteMap = R"json({
  "http://kids.example/long": {"body": "<div style='height:5000px'>long</div>"},
  "http://kids.example/worse-1": {"body": "<img src='http://worse.example/pic-1.png'>"},
  "http://kids.example/worse-2": {"body": "<img src='http://worse.example/pic-2.png'>"},
+ "http://kids.example/ticking": {"body": "<p>ticking</p><script>var n=0;function tick(){n++;var i=new Image();i.src='http://changing.example/pic-'+n+'.png';document.body.appendChild(i);fetch('http://kids.example/tick?'+n).finally(function(){if(n<400)setTimeout(tick,15);});}tick();</script>"},
  "http://kids.example/download.bin": {"type": "application/octet-stream", "body": "data"},
  "http://kids.example/refused.zip": {"status": 404, "type": "application/zip", "body": "PK"},
  "http://kids.example/refused-empty": {"status": 405, "type": "application/octet-stream", "body": ""},
@@ -417,6 +418,55 @@ TEST_F(EngineTest, ListChangesReachTheWebProcessesOnRefresh)
     ASSERT_TRUE(shown->load("http://kids.example/worse-2"));
     EXPECT_TRUE(engine->requested("http://kids.example/worse-2"));
     EXPECT_FALSE(engine->requested("http://worse.example/pic-2.png"));
+}
+
+// The lists change while a page goes on loading pictures: once the web process has been told, none of
+// the page's later requests to the newly blacklisted site leaves, and the page goes on.
+TEST_F(EngineTest, ListsChangedWhileAPageLoadsJudgeItsLaterRequests)
+{
+    const auto ticks = [&] {
+        int last = 0;
+        for (const std::string& r : engine->requests()) {
+            const std::size_t at = r.find("http://kids.example/tick?");
+            if (at != std::string::npos) {
+                last = std::max(last, std::stoi(r.substr(at + 25)));
+            }
+        }
+        return last;
+    };
+    const auto picturesAfter = [&](int from) {
+        std::vector<std::string> found;
+        for (const std::string& r : engine->requests()) {
+            const std::size_t at = r.find("http://changing.example/pic-");
+            if (at != std::string::npos && std::stoi(r.substr(at + 28)) > from) {
+                found.push_back(r);
+            }
+        }
+        return found;
+    };
+    view().navigateTo("http://kids.example/ticking");
+    ASSERT_TRUE(runUntil([&] { return engine->requested("http://changing.example/pic-5.png"); }));
+
+    engine->lists.add(UrlListKind::blacklist, "http://changing.example");
+    ASSERT_TRUE(engine->writeSnapshot());
+    view().refreshBlacklist();
+    const int changedAt = ticks();
+    // The message reaches the web process between two of the page's requests; a few may already be on
+    // their way.
+    constexpr int inFlight = 10;
+    ASSERT_TRUE(runUntil([&] { return ticks() >= changedAt + inFlight + 40; }, 60s)) << "the page stopped";
+    EXPECT_EQ(picturesAfter(changedAt + inFlight), std::vector<std::string>{});
+
+    engine->lists.removeAt(UrlListKind::blacklist, 0); // "http://bad.example"
+    engine->lists.removeAt(UrlListKind::blacklist, 0); // "http://changing.example"
+    ASSERT_TRUE(engine->writeSnapshot());
+    view().refreshBlacklist();
+    const int allowedAt = ticks();
+    ASSERT_TRUE(runUntil([&] { return !picturesAfter(allowedAt + inFlight).empty(); }, 60s))
+        << "the site is allowed again";
+    engine->lists.add(UrlListKind::blacklist, "http://bad.example");
+    ASSERT_TRUE(engine->writeSnapshot());
+    view().refreshBlacklist();
 }
 
 TEST_F(EngineTest, FramesNestedFramesAndRedirectsPassTheSignal)

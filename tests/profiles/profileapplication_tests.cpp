@@ -161,12 +161,12 @@ TEST_F(ProfileApplicationTest, StartUpActivationInItsOrder)
     m_state.activeUser = "anna";
     m_application.activateAtStartUp();
 
-    EXPECT_EQ(m_parts.calls,
-              concat({{"user manager fills its themes", "use theme list Spelletjes*Dieren*",
-                       "user label anna", "theme label Spelletjes", "fill panel Spelletjes from the top"},
-                      displayDefaults,
-                      {"silent", "watchdog on", "lock down", "start watcher", "lock entry Lock menu",
-                       "navigation tab"}}));
+    EXPECT_EQ(m_parts.calls, concat({{"user manager fills its themes", "use theme list Spelletjes*Dieren*",
+                                      "user label anna", "theme label Spelletjes", "reload URL lists",
+                                      "fill panel Spelletjes from the top"},
+                                     displayDefaults,
+                                     {"silent", "watchdog on", "lock down", "start watcher",
+                                      "lock entry Lock menu", "navigation tab"}}));
     EXPECT_EQ(m_state.activeTheme, "Spelletjes");
     EXPECT_FALSE(m_state.menuLocked);
     EXPECT_TRUE(m_parts.messages.empty());

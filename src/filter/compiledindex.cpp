@@ -1,0 +1,799 @@
+#include "filter/compiledindex.h"
+
+#include "filter/bytehash.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <random>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zoobrix {
+
+struct CompiledIndex::ListHeader
+{
+    std::uint32_t entryCount;
+    std::uint32_t slotCount;
+    std::uint32_t bucketCount; // a power of two, 0 only without slots
+    std::uint32_t heldShift;   // 32 - log2(the number of held bits)
+    std::uint64_t
+        orderOffset; // uint32[entryCount + 1]: where each entry's text begins in the pool, then the end
+    std::uint64_t slotsOffset;
+    std::uint64_t bucketsOffset;
+    std::uint64_t heldOffset;
+    std::uint64_t heldWords; // a power of two, 0 only without slots
+};
+
+struct CompiledIndex::Header
+{
+    char magic[8];
+    std::uint32_t version;
+    std::uint32_t headerBytes;
+    std::uint64_t fileBytes;
+    std::uint64_t generation;
+    std::uint64_t bodyChecksum; // of the bytes after the header (see bodyChecksum())
+    std::uint64_t poolOffset;
+    std::uint64_t poolBytes;
+    ListHeader lists[listCount];
+    std::uint64_t headerChecksum; // of the header with this field 0
+};
+
+struct CompiledIndex::Slot
+{
+    std::uint32_t hostHash;
+    std::uint32_t entry;     // the entry's position in its list
+    std::uint32_t keyOffset; // host, path key, query and fragment, one after the other, in the pool
+    std::uint16_t hostLength;
+    std::uint16_t pathLength;
+    std::uint16_t queryLength;    // absent: no query
+    std::uint16_t fragmentLength; // absent: no fragment
+};
+
+struct CompiledIndex::Bucket
+{
+    std::uint32_t hash;
+    std::uint32_t first; // noSlot: empty bucket
+};
+
+struct CompiledIndex::ListView
+{
+    const std::uint32_t* order = nullptr;
+    const Slot* slots = nullptr;
+    const Bucket* buckets = nullptr;
+    const std::uint64_t* held = nullptr;
+    std::uint32_t entryCount = 0;
+    std::uint32_t slotCount = 0;
+    std::uint32_t bucketCount = 0;
+    std::uint32_t heldShift = 0;
+    std::uint64_t heldWords = 0;
+};
+
+namespace {
+
+constexpr char magicBytes[8] = {'Z', 'B', 'X', 'L', 'I', 'S', 'T', 'S'};
+constexpr std::uint32_t formatVersion = 1;
+constexpr std::uint16_t absent = 0xFFFF;
+constexpr std::uint32_t noSlot = 0xFFFFFFFF;
+constexpr std::size_t headerSpace = CompiledIndex::headerBytes;
+// Ranges of a host's slots larger than this are searched by path instead of walked.
+constexpr std::size_t linearLimit = 8;
+
+std::size_t align8(std::size_t n)
+{
+    return (n + 7) & ~std::size_t{7};
+}
+
+// The checksum of the bytes after the header: the hashes of 1 MiB pieces, hashed together, so that it
+// can be computed piece by piece.
+std::uint64_t bodyChecksum(const char* data, std::size_t size)
+{
+    constexpr std::size_t piece = std::size_t{1} << 20;
+    std::vector<std::uint64_t> pieces;
+    pieces.reserve(size / piece + 1);
+    for (std::size_t at = 0; at < size; at += piece) {
+        pieces.push_back(hashBytes(data + at, std::min(piece, size - at), at));
+    }
+    return hashBytes(reinterpret_cast<const char*>(pieces.data()), pieces.size() * sizeof(std::uint64_t),
+                     size);
+}
+
+// The checksum of the header's whole room (its padding too), with the checksum's own field taken as 0.
+std::uint64_t headerChecksum(const char* room, std::size_t checksumAt)
+{
+    char copy[headerSpace];
+    std::memcpy(copy, room, headerSpace);
+    std::memset(copy + checksumAt, 0, sizeof(std::uint64_t));
+    return hashBytes(copy, headerSpace, 0x5A42584C);
+}
+
+// Whether [offset, offset + count * size) lies inside [begin, end), without overflow.
+bool inside(std::uint64_t offset, std::uint64_t count, std::uint64_t size, std::uint64_t begin,
+            std::uint64_t end)
+{
+    if (offset < begin || offset > end || offset % 8 != 0) {
+        return false;
+    }
+    if (size != 0 && count > (end - offset) / size) {
+        return false;
+    }
+    return true;
+}
+
+bool isPowerOfTwo(std::uint64_t n)
+{
+    return n != 0 && (n & (n - 1)) == 0;
+}
+
+std::uint32_t heldBit(std::uint32_t hash, std::uint32_t shift)
+{
+    return (hash * 0x9E3779B1u) >> shift;
+}
+
+} // namespace
+
+std::string_view ListMatch::entry() const
+{
+    return index ? index->entry(list, position) : std::string_view();
+}
+
+bool outweighs(const ListMatch& white, const ListMatch& listed)
+{
+    return white.hostLength >= listed.hostLength && white.pathLength >= listed.pathLength &&
+           (white.hasQuery || !listed.hasQuery);
+}
+
+std::uint64_t CompiledIndex::newGeneration()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    std::random_device device;
+    const std::uint64_t random = (std::uint64_t{device()} << 32) ^ device();
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t g = hashBytes(reinterpret_cast<const char*>(&now), sizeof(now), random ^ ++counter);
+    return g == 0 ? 1 : g;
+}
+
+std::string CompiledIndex::build(const std::array<const Source*, listCount>& lists, std::uint64_t generation)
+{
+    static_assert(sizeof(Header) <= headerBytes);
+    static_assert(sizeof(Slot) == 20 && sizeof(Bucket) == 8);
+    struct Work
+    {
+        std::vector<std::uint32_t> order;
+        std::vector<Slot> slots;
+        std::vector<Bucket> buckets;
+        std::vector<std::uint64_t> held;
+        std::uint32_t heldShift = 31;
+    };
+    std::array<Work, listCount> work;
+
+    // The texts, in list order, for every list; then the keys that are not found inside their texts.
+    std::size_t textBytes = 0;
+    for (const Source* source : lists) {
+        for (std::size_t i = 0; source && i < source->size(); ++i) {
+            textBytes += source->at(i).size();
+        }
+    }
+    std::string pool;
+    pool.reserve(textBytes + textBytes / 8 + 64);
+    constexpr std::uint64_t poolLimit = std::numeric_limits<std::uint32_t>::max() - 1;
+    for (std::size_t k = 0; k < listCount; ++k) {
+        const Source* source = lists[k];
+        const std::size_t count = source ? std::min<std::size_t>(source->size(), noSlot - 2) : 0;
+        work[k].order.reserve(count + 1);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view text = source->at(i);
+            if (pool.size() + text.size() > poolLimit) {
+                break; // a block this large cannot be addressed: the rest is left out
+            }
+            work[k].order.push_back(static_cast<std::uint32_t>(pool.size()));
+            pool += text;
+        }
+        work[k].order.push_back(static_cast<std::uint32_t>(pool.size()));
+    }
+
+    std::string key;
+    for (std::size_t k = 0; k < listCount; ++k) {
+        Work& w = work[k];
+        const std::size_t count = w.order.size() - 1;
+        w.slots.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view text(pool.data() + w.order[i], w.order[i + 1] - w.order[i]);
+            key.clear();
+            auto lengths = appendPlainEntryKey(text, key);
+            if (!lengths) {
+                const auto parsed = entryKey(text);
+                if (!parsed) {
+                    continue;
+                }
+                lengths = KeyLengths{parsed->host.size(), parsed->path.size(), std::nullopt, std::nullopt};
+                key = parsed->host + parsed->path;
+                if (parsed->query) {
+                    key += *parsed->query;
+                    lengths->query = parsed->query->size();
+                }
+                if (parsed->fragment) {
+                    key += *parsed->fragment;
+                    lengths->fragment = parsed->fragment->size();
+                }
+            }
+            constexpr std::size_t maxPart = absent - 1;
+            if (lengths->host == 0 || lengths->host > maxPart || lengths->path > maxPart ||
+                lengths->query.value_or(0) > maxPart || lengths->fragment.value_or(0) > maxPart) {
+                continue;
+            }
+            // Most entries hold their key as it is ("http://bad.example/games" holds "bad.example/games").
+            std::size_t keyOffset;
+            const std::size_t inText = text.find(key);
+            if (inText != std::string_view::npos) {
+                keyOffset = w.order[i] + inText;
+            } else {
+                if (pool.size() + key.size() > poolLimit) {
+                    continue;
+                }
+                keyOffset = pool.size();
+                pool += key;
+            }
+            Slot slot{};
+            slot.hostHash = hashHost(std::string_view(key).substr(0, lengths->host));
+            slot.entry = static_cast<std::uint32_t>(i);
+            slot.keyOffset = static_cast<std::uint32_t>(keyOffset);
+            slot.hostLength = static_cast<std::uint16_t>(lengths->host);
+            slot.pathLength = static_cast<std::uint16_t>(lengths->path);
+            slot.queryLength = lengths->query ? static_cast<std::uint16_t>(*lengths->query) : absent;
+            slot.fragmentLength = lengths->fragment ? static_cast<std::uint16_t>(*lengths->fragment) : absent;
+            w.slots.push_back(slot);
+        }
+    }
+
+    // Slots by host hash, a byte at a time (a radix sort: lists are large and hashes spread evenly), then
+    // each run of one hash by host, path, query and fragment.
+    const auto part = [&pool](const Slot& s, int which) {
+        std::size_t at = s.keyOffset;
+        const std::size_t q = s.queryLength == absent ? 0 : s.queryLength;
+        const std::size_t f = s.fragmentLength == absent ? 0 : s.fragmentLength;
+        switch (which) {
+        case 0:
+            return std::string_view(pool).substr(at, s.hostLength);
+        case 1:
+            return std::string_view(pool).substr(at + s.hostLength, s.pathLength);
+        case 2:
+            return std::string_view(pool).substr(at + s.hostLength + s.pathLength, q);
+        default:
+            return std::string_view(pool).substr(at + s.hostLength + s.pathLength + q, f);
+        }
+    };
+    const auto less = [&part](const Slot& a, const Slot& b) {
+        if (a.hostHash != b.hostHash) {
+            return a.hostHash < b.hostHash;
+        }
+        if (const int c = part(a, 0).compare(part(b, 0)); c != 0) {
+            return c < 0;
+        }
+        if (const int c = part(a, 1).compare(part(b, 1)); c != 0) {
+            return c < 0;
+        }
+        if ((a.queryLength == absent) != (b.queryLength == absent)) {
+            return a.queryLength == absent;
+        }
+        if (const int c = part(a, 2).compare(part(b, 2)); c != 0) {
+            return c < 0;
+        }
+        return part(a, 3) < part(b, 3);
+    };
+    for (Work& w : work) {
+        std::vector<Slot> other(w.slots.size());
+        for (unsigned shift = 0; shift < 32; shift += 8) {
+            std::array<std::size_t, 257> start{};
+            for (const Slot& slot : w.slots) {
+                ++start[((slot.hostHash >> shift) & 0xFF) + 1];
+            }
+            for (std::size_t b = 1; b < start.size(); ++b) {
+                start[b] += start[b - 1];
+            }
+            for (const Slot& slot : w.slots) {
+                other[start[(slot.hostHash >> shift) & 0xFF]++] = slot;
+            }
+            w.slots.swap(other);
+        }
+        std::size_t hosts = 0;
+        for (std::size_t i = 0; i < w.slots.size();) {
+            std::size_t end = i + 1;
+            while (end < w.slots.size() && w.slots[end].hostHash == w.slots[i].hostHash) {
+                ++end;
+            }
+            if (end - i > 1) {
+                std::sort(w.slots.begin() + static_cast<std::ptrdiff_t>(i),
+                          w.slots.begin() + static_cast<std::ptrdiff_t>(end), less);
+            }
+            ++hosts;
+            i = end;
+        }
+        if (w.slots.empty()) {
+            w.heldShift = 0;
+            continue;
+        }
+        // At most three quarters of the table in use; eight held bits per host, so that about one host in
+        // eight that no list holds still needs a look at the table.
+        std::size_t capacity = 16;
+        while (capacity * 3 < hosts * 4) {
+            capacity *= 2;
+        }
+        w.buckets.assign(capacity, Bucket{0, noSlot});
+        unsigned bitsLog = 9;
+        while (bitsLog < 32 && (std::size_t{1} << bitsLog) < hosts * 8) {
+            ++bitsLog;
+        }
+        w.heldShift = 32 - bitsLog;
+        w.held.assign((std::size_t{1} << bitsLog) / 64, 0);
+        const std::size_t mask = capacity - 1;
+        for (std::size_t i = 0; i < w.slots.size(); ++i) {
+            const std::uint32_t hash = w.slots[i].hostHash;
+            if (i > 0 && hash == w.slots[i - 1].hostHash) {
+                continue;
+            }
+            std::size_t b = hash & mask;
+            while (w.buckets[b].first != noSlot) {
+                b = (b + 1) & mask;
+            }
+            w.buckets[b] = Bucket{hash, static_cast<std::uint32_t>(i)};
+            const std::uint32_t bit = heldBit(hash, w.heldShift);
+            w.held[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+        }
+    }
+
+    // The block: header, each list's sections, the pool.
+    Header header{};
+    std::memcpy(header.magic, magicBytes, sizeof(magicBytes));
+    header.version = formatVersion;
+    header.headerBytes = sizeof(Header);
+    header.generation = generation;
+    std::size_t at = headerSpace;
+    for (std::size_t k = 0; k < listCount; ++k) {
+        const Work& w = work[k];
+        ListHeader& l = header.lists[k];
+        l.entryCount = static_cast<std::uint32_t>(w.order.size() - 1);
+        l.slotCount = static_cast<std::uint32_t>(w.slots.size());
+        l.bucketCount = static_cast<std::uint32_t>(w.buckets.size());
+        l.heldShift = w.heldShift;
+        l.heldWords = w.held.size();
+        l.orderOffset = at;
+        at = align8(at + w.order.size() * sizeof(std::uint32_t));
+        l.slotsOffset = at;
+        at = align8(at + w.slots.size() * sizeof(Slot));
+        l.bucketsOffset = at;
+        at = align8(at + w.buckets.size() * sizeof(Bucket));
+        l.heldOffset = at;
+        at = align8(at + w.held.size() * sizeof(std::uint64_t));
+    }
+    header.poolOffset = at;
+    header.poolBytes = pool.size();
+    header.fileBytes = at + pool.size();
+
+    std::string bytes(header.fileBytes, '\0');
+    for (std::size_t k = 0; k < listCount; ++k) {
+        const Work& w = work[k];
+        const ListHeader& l = header.lists[k];
+        std::memcpy(bytes.data() + l.orderOffset, w.order.data(), w.order.size() * sizeof(std::uint32_t));
+        if (!w.slots.empty()) {
+            std::memcpy(bytes.data() + l.slotsOffset, w.slots.data(), w.slots.size() * sizeof(Slot));
+            std::memcpy(bytes.data() + l.bucketsOffset, w.buckets.data(), w.buckets.size() * sizeof(Bucket));
+            std::memcpy(bytes.data() + l.heldOffset, w.held.data(), w.held.size() * sizeof(std::uint64_t));
+        }
+    }
+    std::memcpy(bytes.data() + header.poolOffset, pool.data(), pool.size());
+    header.bodyChecksum = bodyChecksum(bytes.data() + headerSpace, bytes.size() - headerSpace);
+    std::memcpy(bytes.data(), &header, sizeof(header));
+    header.headerChecksum = headerChecksum(bytes.data(), offsetof(Header, headerChecksum));
+    std::memcpy(bytes.data(), &header, sizeof(header));
+    return bytes;
+}
+
+CompiledIndex::~CompiledIndex()
+{
+    if (m_mapping != nullptr) {
+        munmap(m_mapping, m_size);
+    }
+}
+
+std::shared_ptr<const CompiledIndex> CompiledIndex::fromBytes(std::string bytes, bool checkWhole,
+                                                              std::string* why)
+{
+    std::shared_ptr<CompiledIndex> index(new CompiledIndex());
+    index->m_owned = std::move(bytes);
+    index->m_data = index->m_owned.data();
+    index->m_size = index->m_owned.size();
+    if (!index->validate(checkWhole, why)) {
+        return nullptr;
+    }
+    return index;
+}
+
+std::shared_ptr<const CompiledIndex> CompiledIndex::open(const std::filesystem::path& file, bool checkWhole,
+                                                         std::string* why)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (why) {
+            *why = "cannot open the file";
+        }
+        return nullptr;
+    }
+    struct stat info
+    {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size < static_cast<off_t>(sizeof(Header))) {
+        ::close(fd);
+        if (why) {
+            *why = "not a file of an index's size";
+        }
+        return nullptr;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* mapping = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (mapping == MAP_FAILED) {
+        if (why) {
+            *why = "cannot map the file";
+        }
+        return nullptr;
+    }
+    std::shared_ptr<CompiledIndex> index(new CompiledIndex());
+    index->m_mapping = mapping;
+    index->m_data = static_cast<const char*>(mapping);
+    index->m_size = size;
+    index->m_file = file;
+    if (!index->validate(checkWhole, why)) {
+        return nullptr;
+    }
+    if (checkWhole) {
+        // Reading it all brought every page into this process; they stay in the file.
+        madvise(mapping, size, MADV_DONTNEED);
+    }
+    return index;
+}
+
+std::shared_ptr<const CompiledIndex> CompiledIndex::writeFile(const std::filesystem::path& file,
+                                                              std::string_view bytes, std::string* why)
+{
+    // A temporary file renamed over the old one, as every data file is written; but not flushed to the
+    // disk first: the index is made again from the lists at every start, so one lost in a crash costs
+    // nothing, and the flush of a hundred megabytes would hold up the start.
+    const auto fail = [why](const std::string& text) {
+        if (why) {
+            *why = text + ": " + std::strerror(errno);
+        }
+        return nullptr;
+    };
+    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return fail("cannot create a temporary file");
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            errno = error;
+            return fail("cannot write the index");
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    // Read-only: a file that others map must never be changed in place.
+    ::fchmod(fd, 0444);
+    if (::close(fd) != 0 || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        errno = error;
+        return fail("cannot put the index in place");
+    }
+    return open(file, true, why);
+}
+
+std::uint64_t CompiledIndex::generationOf(const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return 0;
+    }
+    char room[headerSpace];
+    const ssize_t got = ::pread(fd, room, headerSpace, 0);
+    ::close(fd);
+    Header header;
+    std::memcpy(&header, room, sizeof(header));
+    if (got != static_cast<ssize_t>(headerSpace) || std::memcmp(header.magic, magicBytes, 8) != 0 ||
+        header.version != formatVersion ||
+        header.headerChecksum != headerChecksum(room, offsetof(Header, headerChecksum))) {
+        return 0;
+    }
+    return header.generation;
+}
+
+bool CompiledIndex::validate(bool checkWhole, std::string* why)
+{
+    const auto fail = [why](const char* text) {
+        if (why) {
+            *why = text;
+        }
+        return false;
+    };
+    if (m_size < headerSpace || reinterpret_cast<std::uintptr_t>(m_data) % 8 != 0) {
+        return fail("too short to be an index");
+    }
+    Header header;
+    std::memcpy(&header, m_data, sizeof(header));
+    if (std::memcmp(header.magic, magicBytes, sizeof(magicBytes)) != 0) {
+        return fail("not an index");
+    }
+    if (header.version != formatVersion || header.headerBytes != sizeof(Header)) {
+        return fail("an index of another version");
+    }
+#ifndef ZOOBRIX_FUZZ_SKIP_HEADER_CHECKSUM // a fuzzing build reaches the tables without forging it
+    if (header.headerChecksum != headerChecksum(m_data, offsetof(Header, headerChecksum))) {
+        return fail("the header is damaged");
+    }
+#endif
+    if (header.fileBytes != m_size) {
+        return fail("the file is not as long as its header says");
+    }
+    const std::uint64_t end = m_size;
+    if (!inside(header.poolOffset, header.poolBytes, 1, headerSpace, end) ||
+        header.poolBytes >= std::numeric_limits<std::uint32_t>::max()) {
+        return fail("the string pool lies outside the file");
+    }
+    m_pool = std::string_view(m_data + header.poolOffset, header.poolBytes);
+    m_lists.reset(new ListView[listCount]);
+    for (std::size_t k = 0; k < listCount; ++k) {
+        const ListHeader& l = header.lists[k];
+        const bool tablesFit =
+            l.slotCount == 0 ||
+            (isPowerOfTwo(l.bucketCount) && isPowerOfTwo(l.heldWords) && l.heldShift >= 1 &&
+             l.heldShift <= 26 && (std::uint64_t{1} << (32 - l.heldShift)) == l.heldWords * 64);
+        if (l.entryCount >= noSlot - 1 || l.slotCount > l.entryCount || !tablesFit ||
+            !inside(l.orderOffset, std::uint64_t{l.entryCount} + 1, sizeof(std::uint32_t), headerSpace,
+                    end) ||
+            !inside(l.slotsOffset, l.slotCount, sizeof(Slot), headerSpace, end) ||
+            !inside(l.bucketsOffset, l.bucketCount, sizeof(Bucket), headerSpace, end) ||
+            !inside(l.heldOffset, l.heldWords, sizeof(std::uint64_t), headerSpace, end)) {
+            m_lists.reset();
+            return fail("a table lies outside the file");
+        }
+        ListView& v = m_lists[k];
+        v.order = reinterpret_cast<const std::uint32_t*>(m_data + l.orderOffset);
+        v.slots = reinterpret_cast<const Slot*>(m_data + l.slotsOffset);
+        v.buckets = reinterpret_cast<const Bucket*>(m_data + l.bucketsOffset);
+        v.held = reinterpret_cast<const std::uint64_t*>(m_data + l.heldOffset);
+        v.entryCount = l.entryCount;
+        v.slotCount = l.slotCount;
+        v.bucketCount = l.slotCount == 0 ? 0 : l.bucketCount;
+        v.heldShift = l.heldShift;
+        v.heldWords = l.slotCount == 0 ? 0 : l.heldWords;
+    }
+    if (checkWhole && header.bodyChecksum != bodyChecksum(m_data + headerSpace, m_size - headerSpace)) {
+        m_lists.reset();
+        return fail("the file is damaged");
+    }
+    return true;
+}
+
+std::uint64_t CompiledIndex::generation() const
+{
+    Header header;
+    std::memcpy(&header, m_data, sizeof(header));
+    return header.generation;
+}
+
+std::size_t CompiledIndex::entryCount(std::size_t list) const
+{
+    return list < listCount ? m_lists[list].entryCount : 0;
+}
+
+std::string_view CompiledIndex::entry(std::size_t list, std::size_t position) const
+{
+    if (list >= listCount || position >= m_lists[list].entryCount) {
+        return {};
+    }
+    const std::uint32_t begin = m_lists[list].order[position];
+    const std::uint32_t end = m_lists[list].order[position + 1];
+    if (begin > end || end > m_pool.size()) {
+        return {};
+    }
+    return m_pool.substr(begin, end - begin);
+}
+
+void CompiledIndex::releaseTexts() const
+{
+    if (m_mapping == nullptr || m_pool.empty()) {
+        return;
+    }
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(m_pool.data()) + pageSize - 1) & ~(pageSize - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(m_pool.data()) + m_pool.size()) & ~(pageSize - 1);
+    if (end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    }
+}
+
+bool CompiledIndex::keyParts(const Slot& slot, std::string_view& host, std::string_view& path,
+                             std::string_view& query, std::string_view& fragment) const
+{
+    const std::size_t q = slot.queryLength == absent ? 0 : slot.queryLength;
+    const std::size_t f = slot.fragmentLength == absent ? 0 : slot.fragmentLength;
+    const std::size_t length = std::size_t{slot.hostLength} + slot.pathLength + q + f;
+    if (slot.keyOffset > m_pool.size() || length > m_pool.size() - slot.keyOffset) {
+        return false;
+    }
+    const std::string_view key = m_pool.substr(slot.keyOffset, length);
+    host = key.substr(0, slot.hostLength);
+    path = key.substr(slot.hostLength, slot.pathLength);
+    query = key.substr(std::size_t{slot.hostLength} + slot.pathLength, q);
+    fragment = key.substr(std::size_t{slot.hostLength} + slot.pathLength + q, f);
+    return true;
+}
+
+void CompiledIndex::matchHost(const ListView& list, std::string_view hostText, std::size_t first,
+                              const UrlKey& address, bool anyFragment, std::vector<ListMatch>& matches) const
+{
+    const std::uint32_t hash = list.slots[first].hostHash;
+    const auto add = [&](const Slot& slot, std::string_view host, std::string_view query,
+                         std::string_view fragment) {
+        if (host != hostText) {
+            return;
+        }
+        if (slot.queryLength != absent) {
+            if (!address.query || *address.query != query) {
+                return;
+            }
+            if (slot.fragmentLength != absent &&
+                !(address.fragment ? *address.fragment == fragment : anyFragment)) {
+                return;
+            }
+        }
+        matches.push_back(ListMatch{this, static_cast<std::uint32_t>(&list - m_lists.get()), slot.entry,
+                                    slot.hostLength, slot.pathLength, slot.queryLength != absent});
+    };
+    std::size_t end = first;
+    while (end < list.slotCount && list.slots[end].hostHash == hash && end - first <= linearLimit) {
+        ++end;
+    }
+    std::string_view host;
+    std::string_view path;
+    std::string_view query;
+    std::string_view fragment;
+    if (end - first <= linearLimit) {
+        for (std::size_t i = first; i < end; ++i) {
+            if (keyParts(list.slots[i], host, path, query, fragment) && pathKeyMatches(path, address.path)) {
+                add(list.slots[i], host, query, fragment);
+            }
+        }
+        return;
+    }
+    // Many entries share the host: look up each leading part of the address path that ends at a "/"
+    // boundary, as entry path keys never end with "/". A damaged slot sorts as nothing.
+    while (end < list.slotCount && list.slots[end].hostHash == hash) {
+        ++end;
+    }
+    const auto compareTo = [&](std::size_t i, std::string_view p) {
+        std::string_view h;
+        std::string_view sp;
+        std::string_view sq;
+        std::string_view sf;
+        if (!keyParts(list.slots[i], h, sp, sq, sf)) {
+            return -1;
+        }
+        const int c = h.compare(hostText);
+        return c != 0 ? c : sp.compare(p);
+    };
+    const auto lookUp = [&](std::string_view prefix) {
+        std::size_t low = first;
+        std::size_t high = end;
+        while (low < high) {
+            const std::size_t mid = low + (high - low) / 2;
+            if (compareTo(mid, prefix) < 0) {
+                low = mid + 1;
+            } else {
+                high = mid;
+            }
+        }
+        for (std::size_t i = low; i < end && compareTo(i, prefix) == 0; ++i) {
+            if (keyParts(list.slots[i], host, path, query, fragment)) {
+                add(list.slots[i], host, query, fragment);
+            }
+        }
+    };
+    const std::string_view addressPath = address.path;
+    lookUp({});
+    for (std::size_t i = 1; i < addressPath.size(); ++i) {
+        if (addressPath[i] == '/') {
+            lookUp(addressPath.substr(0, i));
+        }
+    }
+    if (!addressPath.empty()) {
+        lookUp(addressPath);
+    }
+}
+
+void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, bool anyFragment,
+                                std::vector<ListMatch>& matches) const
+{
+    if (listIndex >= listCount || !m_lists) {
+        return;
+    }
+    const ListView& list = m_lists[listIndex];
+    if (list.slotCount == 0 || address.host.empty()) {
+        return;
+    }
+    // The host and each parent domain, in batches. Memory is asked for all of a batch at each step
+    // before any of it is looked at (the bits, then the buckets of the hosts that may be held, then their
+    // slots), so a lookup in a large list waits for memory about three times, not three times per domain.
+    constexpr std::size_t batch = 16;
+    std::array<std::string_view, batch> hosts;
+    std::array<std::uint32_t, batch> hashes{};
+    std::array<std::size_t, batch> firsts{};
+    const std::string_view hostText = address.host;
+    const std::size_t mask = list.bucketCount - 1;
+    const std::uint64_t bitMask = list.heldWords * 64 - 1;
+    std::size_t next = 0;
+    bool more = true;
+    while (more) {
+        std::size_t count = 0;
+        while (more && count < batch) {
+            hosts[count] = hostText.substr(next);
+            hashes[count] = hashHost(hosts[count]);
+            __builtin_prefetch(&list.held[(heldBit(hashes[count], list.heldShift) & bitMask) >> 6]);
+            ++count;
+            const std::size_t dot =
+                address.hostKind == HostKind::domain ? hostText.find('.', next) : std::string_view::npos;
+            more = dot != std::string_view::npos && dot + 1 < hostText.size();
+            next = dot + 1;
+        }
+        std::size_t held = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint32_t bit =
+                heldBit(hashes[k], list.heldShift) & static_cast<std::uint32_t>(bitMask);
+            if ((list.held[bit >> 6] >> (bit & 63) & 1) != 0) {
+                __builtin_prefetch(&list.buckets[hashes[k] & mask]);
+                hosts[held] = hosts[k];
+                hashes[held] = hashes[k];
+                ++held;
+            }
+        }
+        std::size_t found = 0;
+        for (std::size_t k = 0; k < held; ++k) {
+            // A damaged table may have no empty bucket: the probe ends after one round.
+            std::size_t b = hashes[k] & mask;
+            for (std::size_t probes = 0; probes < list.bucketCount; ++probes, b = (b + 1) & mask) {
+                const Bucket& bucket = list.buckets[b];
+                if (bucket.first == noSlot) {
+                    break;
+                }
+                if (bucket.hash == hashes[k]) {
+                    if (bucket.first < list.slotCount && list.slots[bucket.first].hostHash == hashes[k]) {
+                        __builtin_prefetch(&list.slots[bucket.first]);
+                        hosts[found] = hosts[k];
+                        firsts[found] = bucket.first;
+                        ++found;
+                    }
+                    break;
+                }
+            }
+        }
+        for (std::size_t k = 0; k < found; ++k) {
+            matchHost(list, hosts[k], firsts[k], address, anyFragment, matches);
+        }
+    }
+}
+
+} // namespace zoobrix

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "filter/compiledindex.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zoobrix {
+
+// What the list rules ask of the lists: the entries of a list that match an address.
+class ListLookup
+{
+public:
+    virtual ~ListLookup() = default;
+    // Appends every entry of list (0 whitelist, 1 blacklist, 2 pop-up list) that matches address (see
+    // CompiledIndex::findMatches). The texts stay good until the lists next change.
+    virtual void findMatches(std::size_t list, const UrlKey& address, bool anyFragment,
+                             std::vector<ListMatch>& matches) const = 0;
+};
+
+// The lists as the rules see them: a compiled index (the base, built once for a whole set of lists and
+// shared with the web processes) with a small overlay of the entries added and removed since it was
+// built. A change costs a lookup in a small table, not a new index, and is in force for the very next
+// lookup; the overlay is folded into a new base later, off the window's thread.
+class IndexedLists : public ListLookup
+{
+public:
+    // One change, as it is kept and passed on to the web processes.
+    struct Change
+    {
+        std::uint8_t list = 0;
+        bool added = false; // true: added; false: removed
+        std::string entry;
+    };
+
+    IndexedLists();
+
+    // A new base; the changes given are those not yet in it, in the order they were made. After a reset
+    // (and until the next change) lookups change nothing, so threads may share them.
+    void reset(std::shared_ptr<const CompiledIndex> base, std::vector<Change> changes = {});
+
+    void add(std::size_t list, std::string_view entry);
+    // Removes one entry with this text (one of the base's, or an added one).
+    void remove(std::size_t list, std::string_view entry);
+
+    const std::shared_ptr<const CompiledIndex>& base() const { return m_base; }
+    // The changes since the base was built, in order.
+    const std::vector<Change>& changes() const { return m_changes; }
+
+    void findMatches(std::size_t list, const UrlKey& address, bool anyFragment,
+                     std::vector<ListMatch>& matches) const override;
+
+private:
+    struct Overlay
+    {
+        std::vector<std::string> added;
+        std::unordered_map<std::string, std::size_t> removed; // base entries taken out, by text
+        mutable std::shared_ptr<const CompiledIndex> addedIndex;
+        mutable bool stale = false;
+    };
+    class AddedSource;
+
+    const CompiledIndex& addedIndex(std::size_t list) const;
+
+    std::shared_ptr<const CompiledIndex> m_base;
+    std::array<Overlay, CompiledIndex::listCount> m_overlays;
+    std::vector<Change> m_changes;
+};
+
+} // namespace zoobrix

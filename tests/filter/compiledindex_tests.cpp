@@ -1,0 +1,334 @@
+#include "common/atomicfile.h"
+#include "common/programsettings.h"
+#include "filter/blacklistsnapshot.h"
+#include "filter/compiledindex.h"
+#include "filter/connectionjudge.h"
+#include "filter/urllists.h"
+#include "profiles/userprofile.h"
+#include "support/tempdir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <thread>
+
+namespace zoobrix {
+namespace {
+
+std::string readAll(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Files are replaced, never rewritten in place: a mapped file that shrinks kills the processes that map it.
+void writeAll(const std::filesystem::path& file, const std::string& bytes)
+{
+    ASSERT_TRUE(writeFileAtomically(file, bytes));
+}
+
+// The browser's side with a blacklist of a few hundred hosts, and a web process's reader of its snapshot.
+struct Written
+{
+    test::TempDir dir;
+    std::filesystem::path themes = dir / "themes";
+    std::string theme = "Dieren";
+    UserProfile profile;
+    ProgramSettings settings;
+    UrlLists lists{themes, theme};
+    std::filesystem::path snapshot = dir / "engine" / "blacklist.snapshot";
+    std::filesystem::path index = dir / "engine" / "blacklist.index";
+
+    Written()
+    {
+        profile.Kindonvriendelijk = true;
+        UrlLists seed(themes, theme);
+        for (int i = 0; i < 300; ++i) {
+            seed.add(UrlListKind::blacklist, "http://blocked" + std::to_string(i) + ".example/");
+        }
+        seed.add(UrlListKind::blacklist, "HTTP://Mixed.Example/Games?level=2");
+        seed.add(UrlListKind::whitelist, "http://blocked7.example/homework");
+        std::filesystem::create_directories(themes);
+        EXPECT_TRUE(seed.saveUrlLists());
+        lists.setIndexFile(index);
+        EXPECT_TRUE(lists.reloadUrlLists());
+        EXPECT_EQ(lists.indexed().base()->file(), index);
+        EXPECT_TRUE(write());
+    }
+
+    bool write() { return BlacklistSnapshot::write(snapshot, profile, settings, lists, dir / "data", true); }
+};
+
+bool refused(const BlacklistSnapshot& s, const std::string& address)
+{
+    return s.refusesSubresource(address, "http://kids.example/");
+}
+
+TEST(CompiledIndex, AWholeFileDecidesAsTheListsDo)
+{
+    Written w;
+    BlacklistSnapshot reader(w.snapshot);
+    ASSERT_TRUE(reader.refresh());
+    EXPECT_TRUE(refused(reader, "http://blocked0.example/a.png"));
+    EXPECT_TRUE(refused(reader, "http://www.blocked299.example/"));
+    EXPECT_TRUE(refused(reader, "http://mixed.example/games/x?level=2"));
+    EXPECT_FALSE(refused(reader, "http://mixed.example/games/x?level=3"));
+    EXPECT_FALSE(refused(reader, "http://blocked7.example/homework/sum.js"));
+    EXPECT_TRUE(refused(reader, "http://blocked7.example/other.js"));
+    EXPECT_FALSE(refused(reader, "http://blocked300.example/"));
+    EXPECT_FALSE(refused(reader, "http://kids.example/"));
+}
+
+struct Damage
+{
+    const char* name;
+    // Changes the file's bytes; whether the header still holds (the reader then uses the file).
+    std::function<bool(std::string& bytes, std::size_t poolOffset, std::mt19937& random)> apply;
+};
+
+// Whatever happens to the file, the web process's reader never crashes or reads outside it, and a
+// file whose header or size is wrong refuses nothing. A damaged table or string pool may change the
+// decisions of the entries it holds, never those of sites no entry names.
+TEST(CompiledIndex, DamagedTruncatedAndForeignFilesAreReadSafely)
+{
+    const std::vector<Damage> damages = {
+        {"truncated",
+         [](std::string& b, std::size_t, std::mt19937& r) {
+             b.resize(r() % b.size());
+             return false;
+         }},
+        {"a byte appended",
+         [](std::string& b, std::size_t, std::mt19937&) {
+             b += 'x';
+             return false;
+         }},
+        {"a bit of the header",
+         [](std::string& b, std::size_t, std::mt19937& r) {
+             const std::size_t bit = r() % (CompiledIndex::headerBytes * 8);
+             b[bit / 8] = static_cast<char>(b[bit / 8] ^ (1 << (bit % 8)));
+             return false;
+         }},
+        {"a bit of the tables",
+         [](std::string& b, std::size_t pool, std::mt19937& r) {
+             const std::size_t at = CompiledIndex::headerBytes + r() % (pool - CompiledIndex::headerBytes);
+             b[at] = static_cast<char>(b[at] ^ (1 << (r() % 8)));
+             return true;
+         }},
+        {"bytes of the tables",
+         [](std::string& b, std::size_t pool, std::mt19937& r) {
+             for (int i = 0; i < 64; ++i) {
+                 b[CompiledIndex::headerBytes + r() % (pool - CompiledIndex::headerBytes)] =
+                     static_cast<char>(r());
+             }
+             return true;
+         }},
+        {"a bit of the string pool",
+         [](std::string& b, std::size_t pool, std::mt19937& r) {
+             const std::size_t at = pool + r() % (b.size() - pool);
+             b[at] = static_cast<char>(b[at] ^ (1 << (r() % 8)));
+             return true;
+         }},
+        {"random bytes",
+         [](std::string& b, std::size_t, std::mt19937& r) {
+             for (char& c : b) {
+                 c = static_cast<char>(r());
+             }
+             return false;
+         }},
+        {"a text file",
+         [](std::string& b, std::size_t, std::mt19937&) {
+             b = "http://blocked0.example/\r\nhttp://blocked1.example/\r\n";
+             return false;
+         }},
+        {"empty",
+         [](std::string& b, std::size_t, std::mt19937&) {
+             b.clear();
+             return false;
+         }},
+    };
+    Written w;
+    const std::string whole = readAll(w.index);
+    const std::size_t pool = CompiledIndex::open(w.index, true)->poolOffset();
+    ASSERT_GT(pool, CompiledIndex::headerBytes);
+    ASSERT_LT(pool, whole.size());
+    std::mt19937 random(1234);
+    for (const Damage& damage : damages) {
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(std::string(damage.name) + " round " + std::to_string(round));
+            std::string bytes = whole;
+            const bool headerHolds = damage.apply(bytes, pool, random);
+            writeAll(w.index, bytes);
+            // A new reader, as in a new web process, and one that read the whole file before, as in one
+            // that was told to read it again.
+            BlacklistSnapshot reader(w.snapshot);
+            const bool loaded = reader.refresh();
+            EXPECT_EQ(loaded, headerHolds);
+            if (!headerHolds) {
+                EXPECT_FALSE(refused(reader, "http://blocked0.example/"));
+                EXPECT_FALSE(refused(reader, "http://mixed.example/games?level=2"));
+            }
+            for (const char* other : {"http://kids.example/", "http://example/", "http://blocked.example/x",
+                                      "http://www.bl0cked1.example/"}) {
+                EXPECT_FALSE(refused(reader, other)) << other;
+            }
+            for (int i = 0; i < 310; ++i) {
+                static_cast<void>(refused(reader, "http://blocked" + std::to_string(i) + ".example/a/b?c#d"));
+            }
+            EXPECT_EQ(CompiledIndex::open(w.index, true) != nullptr, bytes == whole);
+        }
+    }
+    // The browser writes a whole index again, and every reader follows.
+    EXPECT_TRUE(w.lists.reloadUrlLists());
+    w.lists.add(UrlListKind::blacklist, "http://new.example");
+    writeAll(w.index, "damaged");
+    ASSERT_TRUE(w.write());
+    BlacklistSnapshot reader(w.snapshot);
+    ASSERT_TRUE(reader.refresh());
+    EXPECT_TRUE(refused(reader, "http://blocked0.example/"));
+    EXPECT_TRUE(refused(reader, "http://new.example/"));
+}
+
+// A change is in force at the very next lookup, in the browser and, after the snapshot is written, in
+// the web processes, without a new index; a new index is built when the changes have piled up.
+TEST(CompiledIndex, ChangesGoIntoTheOverlayAndAreFoldedIntoANewIndex)
+{
+    Written w;
+    BlacklistSnapshot reader(w.snapshot);
+    ASSERT_TRUE(reader.refresh());
+    const std::uint64_t generation = w.lists.indexed().base()->generation();
+    const std::string indexBytes = readAll(w.index);
+
+    const auto blocked = [&](const std::string& address) {
+        std::vector<ListMatch> matches;
+        w.lists.findMatches(1, *entryKey(address), false, matches);
+        return !matches.empty();
+    };
+    const auto position = [&](const std::string& entry) {
+        const EntryList& l = w.lists.blacklist();
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            if (l.view(i) == entry) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << entry << " is not listed";
+        return l.size();
+    };
+    w.lists.add(UrlListKind::blacklist, "http://added.example");
+    w.lists.removeAt(UrlListKind::blacklist, position("http://blocked0.example/"));
+    EXPECT_TRUE(blocked("http://added.example/x"));
+    EXPECT_FALSE(blocked("http://blocked0.example/x"));
+    ASSERT_TRUE(w.write());
+    EXPECT_EQ(readAll(w.index), indexBytes) << "the index is not rewritten for a change";
+    ASSERT_TRUE(reader.refresh());
+    EXPECT_TRUE(refused(reader, "http://added.example/x"));
+    EXPECT_FALSE(refused(reader, "http://blocked0.example/x"));
+
+    // Copies: one of two goes, the other still decides; an entry added and removed again is gone.
+    w.lists.add(UrlListKind::blacklist, "http://blocked1.example/");
+    w.lists.removeAt(UrlListKind::blacklist, position("http://blocked1.example/"));
+    EXPECT_TRUE(blocked("http://blocked1.example/"));
+    w.lists.add(UrlListKind::blacklist, "http://twice.example");
+    w.lists.removeAt(UrlListKind::blacklist, w.lists.add(UrlListKind::blacklist, "http://twice.example") - 1);
+    EXPECT_TRUE(blocked("http://twice.example/"));
+
+    for (int i = 0; w.lists.indexed().changes().size() < UrlLists::foldAfterChanges; ++i) {
+        w.lists.add(UrlListKind::blacklist, "http://more" + std::to_string(i) + ".example");
+    }
+    w.lists.add(UrlListKind::blacklist, "http://during.example"); // made while the new index is built
+    w.lists.finishBackgroundWork();
+    EXPECT_NE(w.lists.indexed().base()->generation(), generation);
+    EXPECT_LE(w.lists.indexed().changes().size(), 1u);
+    for (const char* address : {"http://added.example/", "http://more200.example/", "http://during.example/",
+                                "http://twice.example/", "http://blocked1.example/"}) {
+        EXPECT_TRUE(blocked(address)) << address;
+    }
+    EXPECT_FALSE(blocked("http://blocked0.example/"));
+    ASSERT_TRUE(w.write());
+    ASSERT_TRUE(reader.refresh());
+    EXPECT_TRUE(refused(reader, "http://during.example/"));
+    EXPECT_TRUE(refused(reader, "http://more3.example/"));
+    EXPECT_FALSE(refused(reader, "http://blocked0.example/x"));
+}
+
+// A web process that finds the index replaced before the snapshot naming it is written keeps what it
+// had until the snapshot follows.
+TEST(CompiledIndex, AReplacedIndexWaitsForTheSnapshotThatNamesIt)
+{
+    Written w;
+    BlacklistSnapshot reader(w.snapshot);
+    ASSERT_TRUE(reader.refresh());
+    std::filesystem::create_directories(w.themes);
+    writeAll(w.themes / "Dieren.zou", "http://other.example\r\n");
+    ASSERT_TRUE(w.lists.reloadUrlLists()); // writes a new index, not the snapshot
+    ASSERT_TRUE(reader.refresh());
+    EXPECT_TRUE(refused(reader, "http://blocked5.example/"));
+    EXPECT_FALSE(refused(reader, "http://other.example/"));
+    ASSERT_TRUE(w.write());
+    ASSERT_TRUE(reader.refresh());
+    EXPECT_FALSE(refused(reader, "http://blocked5.example/"));
+    EXPECT_TRUE(refused(reader, "http://other.example/"));
+}
+
+// The file holds little besides the entries' texts.
+TEST(CompiledIndex, SizeBeyondTheTexts)
+{
+    std::vector<std::string> entries;
+    std::size_t text = 0;
+    for (int i = 0; i < 20000; ++i) {
+        entries.push_back("http://blocked" + std::to_string(1000000 + i) + ".example");
+        text += entries.back().size();
+    }
+    struct Source : CompiledIndex::Source
+    {
+        const std::vector<std::string>& e;
+        explicit Source(const std::vector<std::string>& entries) : e(entries) {}
+        std::size_t size() const override { return e.size(); }
+        std::string_view at(std::size_t i) const override { return e[i]; }
+    } source(entries);
+    const std::string bytes = CompiledIndex::build({nullptr, &source, nullptr}, 7);
+    EXPECT_LE(static_cast<double>(bytes.size() - text) / static_cast<double>(entries.size()), 48.0);
+    const auto index = CompiledIndex::fromBytes(bytes, true);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->generation(), 7u);
+    EXPECT_EQ(index->entry(1, 19999), entries.back());
+    EXPECT_EQ(index->entry(1, 20000), "");
+}
+
+} // namespace
+} // namespace zoobrix
+
+namespace zoobrix {
+namespace {
+
+// The network guard judges from many threads at once, each its own addresses, while the lists change.
+TEST(ConnectionJudge, ManyThreadsJudgeAtOnce)
+{
+    Written w;
+    ConnectionJudge judge(w.snapshot);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&judge, &wrong, t] {
+            for (int i = 0; i < 3000; ++i) {
+                const int n = (i * 7 + t) % 400;
+                const bool expected = n < 300;
+                const std::string address =
+                    "http://blocked" + std::to_string(n) + ".example/p" + std::to_string(i);
+                if (judge.refuses(address) != expected) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (int i = 0; i < 20; ++i) {
+        judge.snapshotChanged();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
+} // namespace zoobrix

@@ -1,0 +1,181 @@
+// A page with a WebGL canvas, a CSS animation and a playing video renders in the browser's view, with the
+// toolkit and the engine set up as the program sets them up: the page reports what it drew, and the view's
+// pixels as the window draws them show it.
+
+#include "platform/browserview.h"
+#include "platform/toolkitsetup.h"
+#include "support/enginescript.h"
+#include "support/tempdir.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <gtkmm/init.h>
+#include <gtkmm/window.h>
+#include <thread>
+#include <vector>
+
+namespace zoobrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        while (g_main_context_pending(nullptr)) {
+            g_main_context_iteration(nullptr, FALSE);
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+constexpr const char* page = R"html(<!DOCTYPE html>
+<html><head><style>
+  body { margin: 0; background: #fff; }
+  canvas, video, #spin { position: absolute; top: 0; }
+  canvas { left: 0; } video { left: 220px; width: 200px; height: 200px; }
+  #spin { left: 440px; width: 100px; height: 100px; background: #f0f; animation: spin 1s linear infinite; }
+  @keyframes spin { from { transform: rotate(0deg); } to { transform: rotate(360deg); } }
+</style></head><body>
+<canvas id="gl" width="200" height="200"></canvas>
+<video id="video" src="clip.webm" muted loop autoplay></video>
+<div id="spin"></div>
+<script>
+  var gl = document.getElementById("gl").getContext("webgl");
+  var drawn = "none";
+  if (gl) {
+    gl.clearColor(0, 1, 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    var pixel = new Uint8Array(4);
+    gl.readPixels(100, 100, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    drawn = Array.from(pixel).join(",");
+  }
+  function report() {
+    var video = document.getElementById("video");
+    var animation = document.getAnimations()[0];
+    return "webgl=" + drawn + " video=" + (video.currentTime > 0.3 && !video.paused) +
+           " animation=" + (animation ? animation.currentTime > 300 : false);
+  }
+</script></body></html>
+)html";
+
+// The colour of the view's pixel at x, y as the window draws it.
+struct Pixel
+{
+    int red;
+    int green;
+    int blue;
+};
+
+std::vector<guchar> drawnPixels(Gtk::Widget& widget, int& width, int& height)
+{
+    width = widget.get_width();
+    height = widget.get_height();
+    GdkPaintable* paintable = gtk_widget_paintable_new(widget.gobj());
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, GDK_SNAPSHOT(snapshot), width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    std::vector<guchar> pixels(static_cast<std::size_t>(width) * height * 4);
+    if (node != nullptr) {
+        GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget.gobj()));
+        const graphene_rect_t area =
+            GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &area);
+        gdk_texture_download(texture, pixels.data(), static_cast<gsize>(width) * 4);
+        g_object_unref(texture);
+        gsk_render_node_unref(node);
+    }
+    g_object_unref(paintable);
+    return pixels;
+}
+
+TEST(Rendering, WebGlAnimationAndVideoShow)
+{
+    test::TempDir dir;
+    // A short video of one colour, made for the test.
+    const std::string clip = (dir / "clip.webm").string();
+    const std::string make = "gst-launch-1.0 -q videotestsrc num-buffers=150 pattern=solid-color "
+                             "foreground-color=0xffff0000 ! video/x-raw,width=160,height=120,framerate=30/1 "
+                             "! vp8enc ! webmmux ! filesink location=" +
+                             clip + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "gst-launch-1.0 (gstreamer1.0-tools) makes the test video";
+    test::writeBytes(dir / "page.html", page);
+
+    BrowserView::Options options;
+    options.websiteDataFolder = dir / "website";
+    options.websiteCacheFolder = dir / "cache";
+    options.sandbox = false; // the page is a local file of the test's own folder
+    Gtk::Window window;
+    auto view = std::make_unique<BrowserView>(options);
+    window.set_default_size(800, 400);
+    window.set_child(view->widget());
+    window.present();
+    view->navigateTo("file://" + (dir / "page.html").string());
+
+    auto* engine = WEBKIT_WEB_VIEW(view->widget().gobj());
+    std::string report;
+    const bool reported = runUntil([&] {
+        const auto value = test::evaluateScript(
+            engine, "report()", [](const std::function<bool()>& done) { runUntil(done, 5s); });
+        report = value.value_or("");
+        return report == "webgl=0,255,0,255 video=true animation=true";
+    });
+    EXPECT_TRUE(reported) << report;
+
+    // What the window shows: the WebGL canvas green, the video red, the turning square magenta at its
+    // centre.
+    const auto seen = [&](int x, int y) {
+        int width = 0;
+        int height = 0;
+        const std::vector<guchar> pixels = drawnPixels(view->widget(), width, height);
+        if (x >= width || y >= height) {
+            return Pixel{-1, -1, -1};
+        }
+        const guchar* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4]; // B, G, R, A
+        return Pixel{p[2], p[1], p[0]};
+    };
+    const auto near = [](Pixel p, int r, int g, int b) {
+        return std::abs(p.red - r) < 60 && std::abs(p.green - g) < 60 && std::abs(p.blue - b) < 60;
+    };
+    Pixel canvas{};
+    Pixel video{};
+    Pixel spin{};
+    EXPECT_TRUE(runUntil(
+        [&] {
+            canvas = seen(100, 100);
+            video = seen(320, 100);
+            spin = seen(490, 50);
+            return near(canvas, 0, 255, 0) && near(video, 255, 0, 0) && near(spin, 255, 0, 255);
+        },
+        20s))
+        << "canvas " << canvas.red << "," << canvas.green << "," << canvas.blue << "  video " << video.red
+        << "," << video.green << "," << video.blue << "  square " << spin.red << "," << spin.green << ","
+        << spin.blue;
+
+    window.unset_child();
+    view.reset();
+}
+
+} // namespace
+} // namespace zoobrix
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // As the program does before the toolkit starts.
+    zoobrix::useSoftwareWindowDrawing();
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE", 1);
+    if (!gtk_init_check()) {
+        std::fprintf(stderr, "no display: run the tests under xvfb-run\n");
+        return 1;
+    }
+    Gtk::init_gtkmm_internals();
+    return RUN_ALL_TESTS();
+}
