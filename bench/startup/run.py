@@ -519,8 +519,16 @@ def blacklist_file(shared_dir, hosts):
     return path
 
 
-def glimmerwick_command(program, run_dir, url, env, blacklist_hosts=0, shared_dir=None):
-    common = run_dir / "appdata"
+def kept_folder(shared_dir, blacklist_hosts):
+    """Where a normal start of the case keeps what lasts from one start to the next: the data folder and
+    the compiled lists of the program's cache folder."""
+    return shared_dir / f"kept-{blacklist_hosts}"
+
+
+def glimmerwick_command(program, run_dir, url, env, blacklist_hosts=0, shared_dir=None, keep=False):
+    # A normal start (keep) uses the data folder of the case's earlier starts and the lists they compiled
+    # into the cache folder; a first start has everything fresh.
+    common = (kept_folder(shared_dir, blacklist_hosts) if keep else run_dir) / "appdata"
     data = common / "zoobrix2"
     user = "bench"
     # Only the start page and the theme are given: every other setting takes its default, so the filter
@@ -528,13 +536,21 @@ def glimmerwick_command(program, run_dir, url, env, blacklist_hosts=0, shared_di
     # blacklist of the case (empty, or generated hosts) and whitelists the two sites of the page-change
     # case.
     themes = data / "themas"
-    themes.mkdir(parents=True, exist_ok=True)
-    (themes / "Bench.llt").write_bytes(b"")
-    write_text(themes / "Bench.zvu", "\n".join(PAGE_CHANGE_SITES) + "\n", crlf=True)
-    if blacklist_hosts:
-        os.link(blacklist_file(shared_dir, blacklist_hosts), themes / "Bench.zou")
-    else:
-        (themes / "Bench.zou").write_bytes(b"")
+    if not (themes / "Bench.llt").exists():
+        themes.mkdir(parents=True, exist_ok=True)
+        (themes / "Bench.llt").write_bytes(b"")
+        write_text(themes / "Bench.zvu", "\n".join(PAGE_CHANGE_SITES) + "\n", crlf=True)
+        if blacklist_hosts:
+            os.link(blacklist_file(shared_dir, blacklist_hosts), themes / "Bench.zou")
+        else:
+            (themes / "Bench.zou").write_bytes(b"")
+    if keep:
+        compiled = kept_folder(shared_dir, blacklist_hosts) / "cache-zoobrix"
+        if compiled.exists():
+            # Linked, not copied: the program replaces its files, never writes into them.
+            cache = Path(env["XDG_CACHE_HOME"])
+            cache.mkdir(parents=True, exist_ok=True)
+            subprocess.run(["cp", "-al", str(compiled), str(cache / "zoobrix")], check=True)
     write_text(data / "gebruikers" / f"{user}.usr", f"[Favorieten]\nStartURL={url}\ngebruikfav=Bench*\n",
                crlf=True)
     write_text(data / "start.zst", f"{user}\n", crlf=True)
@@ -550,14 +566,23 @@ def epiphany_command(program, run_dir, url, env):
     return [str(program), f"--profile={profile}", url]
 
 
+def keep_compiled_lists(run_dir, env, shared_dir, blacklist_hosts):
+    """After the first normal start of a case: what it compiled into its cache folder, for the next."""
+    compiled = kept_folder(shared_dir, blacklist_hosts) / "cache-zoobrix"
+    made = Path(env["XDG_CACHE_HOME"]) / "zoobrix"
+    if not compiled.exists() and made.exists():
+        shutil.copytree(made, compiled)
+
+
 def measure(name, command_for, program, run_dir, shared_dir, server, token, opts, display, bus,
             screen_size, extra_env, blacklist_hosts=0):
     env = base_environment(run_dir, shared_dir, display, bus, screen_size, extra_env)
     if opts.page_changes:
         return measure_page_changes(name, command_for, program, run_dir, shared_dir, server, token, opts, env)
     url = server.url(token)
-    command = command_for(program, run_dir, url, env, blacklist_hosts, shared_dir) if blacklist_hosts else \
-        command_for(program, run_dir, url, env)
+    keep = opts.normal_starts and command_for is glimmerwick_command
+    command = command_for(program, run_dir, url, env, blacklist_hosts, shared_dir, keep) if keep or \
+        blacklist_hosts else command_for(program, run_dir, url, env)
     log_file = run_dir / "browser.log"
     log = open(log_file, "wb")
     start = time.monotonic()
@@ -582,6 +607,8 @@ def measure(name, command_for, program, run_dir, shared_dir, server, token, opts
     finally:
         kill_tree(proc)
         log.close()
+        if keep:
+            keep_compiled_lists(run_dir, env, shared_dir, blacklist_hosts)
 
 
 def measure_page_changes(name, command_for, program, run_dir, shared_dir, server, token, opts, env):
@@ -732,6 +759,10 @@ def main():
                         help="Glimmerwick cases: the theme's blacklist holds N generated hosts "
                         "(http://blocked0000000.example ...); 0 is the empty list (default 0; e.g. "
                         "0,1000000,5000000)")
+    parser.add_argument("--first-starts", action="store_true",
+                        help="with --blacklist-hosts: every Glimmerwick run a first start (a fresh data "
+                        "folder, the lists compiled at the start) instead of a normal start (the data folder "
+                        "and the compiled lists of the case's earlier starts)")
     parser.add_argument("--page-changes", type=int, default=0, metavar="N",
                         help="instead of the start page: N page changes made by the pages themselves, "
                         "alternating between two sites with twenty pictures each, memory read every "
@@ -740,6 +771,8 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the run folders (logs, profiles)")
     parser.add_argument("--verbose", action="store_true", help="per-process memory and server log")
     opts = parser.parse_args()
+    opts.normal_starts = not opts.first_starts and not opts.page_changes and \
+        any(int(h) for h in opts.blacklist_hosts.split(","))
 
     def parse_env(items):
         result = {}
@@ -797,6 +830,9 @@ def main():
               f"{opts.warmup} warm-up + {opts.runs} runs", flush=True)
         for name, _, program, env, _ in browsers:
             print(f"  {name}: {program}" + (f"  env {env}" if env else ""))
+        if opts.normal_starts:
+            print("  Glimmerwick: normal starts (each case's data folder and compiled lists kept from its "
+                  "warm-up start; --first-starts for fresh ones)")
         print("load average at start: %.2f %.2f %.2f (the figures are only as steady as the machine)"
               % os.getloadavg())
         print(f"{'run':>6} {'browser':<12} {COLUMNS} {'procs':>6}")

@@ -5,6 +5,11 @@
 #include "platform/glibtimersource.h"
 #include "platform/instancelock.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <glib.h>
+#include <string>
+
 namespace zoobrix {
 
 namespace {
@@ -15,10 +20,30 @@ std::unique_ptr<Service> orDefault(std::unique_ptr<Service> given, Args&... args
     return given ? std::move(given) : std::make_unique<Default>(args...);
 }
 
-// The blacklist snapshot lives in the user's runtime folder, which only this user's session sees.
+// The blacklist snapshot and the lists' compiled index live in the user's cache folder, readable by this
+// user only, so that a later start takes the compiled lists as they lie; a folder for each computer, as a
+// home folder may be shared by several. Without a cache folder to write, the user's runtime folder holds
+// them for this session.
 std::filesystem::path snapshotFileOr(std::filesystem::path given)
 {
-    return given.empty() ? InstanceLock::runtimeFolder() / "zoobrix-blacklist" / "blacklist.snapshot" : given;
+    if (!given.empty()) {
+        return given;
+    }
+    std::string computer = g_get_host_name();
+    std::replace(computer.begin(), computer.end(), '/', '_');
+    const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / "zoobrix";
+    const std::filesystem::path folder = cache / ("lists-" + computer);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec) {
+        std::filesystem::permissions(cache, std::filesystem::perms::owner_all, ec);
+    }
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
+        g_log("Zoobrix", G_LOG_LEVEL_DEBUG,
+              "No cache folder for the URL lists' index (%s): kept for this session", ec.message().c_str());
+        return InstanceLock::runtimeFolder() / "zoobrix-blacklist" / "blacklist.snapshot";
+    }
+    return folder / "blacklist.snapshot";
 }
 
 } // namespace

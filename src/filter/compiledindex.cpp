@@ -463,8 +463,9 @@ std::shared_ptr<const CompiledIndex> CompiledIndex::writeFile(const std::filesys
                                                               std::string_view bytes, std::string* why)
 {
     // A temporary file renamed over the old one, as every data file is written; but not flushed to the
-    // disk first: the index is made again from the lists at every start, so one lost in a crash costs
-    // nothing, and the flush of a hundred megabytes would hold up the start.
+    // disk first: an index taken at a later start is checked whole, and made again from the lists when
+    // a crash left it incomplete, so one lost costs a rebuild; the flush of a hundred megabytes would
+    // hold up the start.
     const auto fail = [why](const std::string& text) {
         if (why) {
             *why = text + ": " + std::strerror(errno);

@@ -134,8 +134,10 @@ void UrlLists::settle() const
     if (!m_job.valid()) {
         return;
     }
-    // A new index for lists that stay is taken in once it is ready; until then the overlay decides.
-    if (m_jobIsFold && m_job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    // A new index for lists that stay, or the check of an index taken at a load, is taken in once it is
+    // ready; until then the index and its overlay decide as they are.
+    if ((m_jobIsFold || m_jobIsCheck) &&
+        m_job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         return;
     }
     auto* self = const_cast<UrlLists*>(this);
@@ -153,14 +155,25 @@ void UrlLists::settle() const
 
 void UrlLists::finishBackgroundWork() const
 {
-    if (m_job.valid()) {
+    // Taking in a check's result may start a load.
+    while (m_job.valid()) {
         m_job.wait();
+        settle();
     }
-    settle();
 }
 
 void UrlLists::apply(JobResult result)
 {
+    if (result.damaged) {
+        // The index taken at the load is not what was written: the lists are read from their files.
+        std::error_code ec;
+        std::filesystem::remove(ListSources::fileFor(m_indexFile), ec);
+        for (ListState& s : m_lists) {
+            s.stampValid = false;
+        }
+        startReload();
+        return;
+    }
     if (!result.base) {
         return; // nothing could be built (not even in memory): the lists stay as they were
     }
@@ -195,7 +208,7 @@ void UrlLists::apply(JobResult result)
 
 std::shared_ptr<const CompiledIndex>
 UrlLists::makeIndex(const std::array<const CompiledIndex::Source*, listCount>& lists,
-                    const std::filesystem::path& indexFile)
+                    const std::filesystem::path& indexFile, const std::array<SourceOf, listCount>& sources)
 {
     std::string bytes = CompiledIndex::build(lists, CompiledIndex::newGeneration());
     if (!indexFile.empty()) {
@@ -205,6 +218,19 @@ UrlLists::makeIndex(const std::array<const CompiledIndex::Source*, listCount>& l
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::string why;
             if (auto index = CompiledIndex::writeFile(indexFile, bytes, &why)) {
+                // What it was built from, for the next start, when every list is a file's content.
+                if (std::all_of(sources.begin(), sources.end(),
+                                [](const SourceOf& s) { return s.has_value(); })) {
+                    ListSources record;
+                    record.generation = index->generation();
+                    for (std::size_t k = 0; k < listCount; ++k) {
+                        record.lists[k] = *sources[k];
+                    }
+                    if (!record.write(ListSources::fileFor(indexFile))) {
+                        g_log("Zoobrix", G_LOG_LEVEL_DEBUG,
+                              "What the URL lists' index was built from was not written");
+                    }
+                }
                 return index;
             }
             g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "The URL lists' index %s was not written: %s",
@@ -212,6 +238,15 @@ UrlLists::makeIndex(const std::array<const CompiledIndex::Source*, listCount>& l
         }
     }
     return CompiledIndex::fromBytes(std::move(bytes), false);
+}
+
+UrlLists::SourceOf UrlLists::sourceOf(std::size_t k) const
+{
+    const ListState& s = m_lists[k];
+    if (s.changed || !s.stampValid) {
+        return std::nullopt;
+    }
+    return ListSources::Source{s.file, s.stamp};
 }
 
 void UrlLists::changed(ListState& s)
@@ -231,21 +266,24 @@ void UrlLists::startFold()
         (*lists)[k] = m_lists[k].entries;
     }
     const std::size_t changes = m_indexed.changes().size();
+    const std::array<SourceOf, listCount> sources = {sourceOf(0), sourceOf(1), sourceOf(2)};
     m_jobIsFold = true;
-    m_job = std::async(std::launch::async, [lists, changes, file = m_indexFile, ready = m_onBackgroundReady] {
-        JobResult result;
-        result.fold = true;
-        result.changesBuiltIn = changes;
-        try {
-            result.base = makeIndex({&(*lists)[0], &(*lists)[1], &(*lists)[2]}, file);
-        } catch (const std::exception& e) {
-            g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "The URL lists' index was not built: %s", e.what());
-        }
-        if (ready) {
-            ready();
-        }
-        return result;
-    });
+    m_jobIsCheck = false;
+    m_job = std::async(
+        std::launch::async, [lists, changes, sources, file = m_indexFile, ready = m_onBackgroundReady] {
+            JobResult result;
+            result.fold = true;
+            result.changesBuiltIn = changes;
+            try {
+                result.base = makeIndex({&(*lists)[0], &(*lists)[1], &(*lists)[2]}, file, sources);
+            } catch (const std::exception& e) {
+                g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "The URL lists' index was not built: %s", e.what());
+            }
+            if (ready) {
+                ready();
+            }
+            return result;
+        });
 }
 
 std::size_t UrlLists::add(UrlListKind kind, std::string entry)
@@ -403,7 +441,7 @@ bool UrlLists::startReload()
         m_jobStarted + std::chrono::seconds(1) > std::chrono::steady_clock::now()) {
         return true; // the same lists are being read this moment
     }
-    if (m_job.valid()) {
+    if (m_job.valid() && !m_jobIsCheck) {
         m_job.wait(); // lists or an index about to be replaced: taken in, then replaced
     }
     settle();
@@ -439,6 +477,17 @@ bool UrlLists::startReload()
         anyToRead = true;
     }
     if (!anyToRead) {
+        return ok; // a check of the index under way goes on
+    }
+    if (m_job.valid()) {
+        // The check of the index taken at the last load: its outcome first.
+        m_job.wait();
+        settle();
+        return startReload() && ok;
+    }
+    const bool everyList =
+        std::all_of(toRead.begin(), toRead.end(), [](const auto& l) { return l.has_value(); });
+    if (ok && everyList && !m_themesFolder.empty() && !m_indexFile.empty() && takeCurrentIndex(toRead)) {
         return ok;
     }
     for (std::size_t k = 0; k < listCount; ++k) {
@@ -449,19 +498,23 @@ bool UrlLists::startReload()
     // The lists that stay are read by the background thread as they are: nothing changes them before
     // the result is taken in, as every change takes it in first.
     std::array<const EntryList*, listCount> kept{};
+    std::array<SourceOf, listCount> keptSources;
     for (std::size_t k = 0; k < listCount; ++k) {
         kept[k] = toRead[k] ? nullptr : &m_lists[k].entries;
+        keptSources[k] = toRead[k] ? std::nullopt : sourceOf(k);
     }
     m_jobIsFold = false;
+    m_jobIsCheck = false;
     m_jobFolder = m_themesFolder;
     m_jobTheme = m_activeTheme;
     m_jobStarted = std::chrono::steady_clock::now();
-    m_job = std::async(std::launch::async, [toRead = std::move(toRead), kept, file = m_indexFile,
+    m_job = std::async(std::launch::async, [toRead = std::move(toRead), kept, keptSources, file = m_indexFile,
                                             ready = m_onBackgroundReady]() mutable {
         JobResult result;
         const auto start = std::chrono::steady_clock::now();
         try {
             std::array<const CompiledIndex::Source*, listCount> sources{};
+            std::array<SourceOf, listCount> builtFrom = keptSources;
             for (std::size_t k = 0; k < listCount; ++k) {
                 if (toRead[k]) {
                     Loaded& l = *toRead[k];
@@ -476,12 +529,15 @@ bool UrlLists::startReload()
                         }
                     }
                     sources[k] = &l.entries;
+                    if (l.read) {
+                        builtFrom[k] = ListSources::Source{l.file, l.stamp};
+                    }
                 } else {
                     sources[k] = kept[k];
                 }
             }
             const auto read = std::chrono::steady_clock::now();
-            result.base = makeIndex(sources, file);
+            result.base = makeIndex(sources, file, builtFrom);
             result.loaded = std::move(toRead);
             const auto built = std::chrono::steady_clock::now();
             g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "URL lists read in %.0f ms, their index built in %.0f ms",
@@ -496,6 +552,57 @@ bool UrlLists::startReload()
         return result;
     });
     return ok;
+}
+
+bool UrlLists::takeCurrentIndex(std::array<std::optional<Loaded>, listCount>& toRead)
+{
+    const std::optional<ListSources> sources = ListSources::read(ListSources::fileFor(m_indexFile));
+    if (!sources) {
+        return false;
+    }
+    for (std::size_t k = 0; k < listCount; ++k) {
+        if (!toRead[k] || toRead[k]->file != sources->lists[k].file ||
+            toRead[k]->stamp != sources->lists[k].stamp) {
+            return false;
+        }
+    }
+    std::string why;
+    std::shared_ptr<const CompiledIndex> index = CompiledIndex::open(m_indexFile, false, &why);
+    if (!index || index->generation() != sources->generation) {
+        g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "The URL lists' index %s is not taken: %s", m_indexFile.c_str(),
+              index ? "another generation" : why.c_str());
+        return false;
+    }
+    JobResult result;
+    result.base = index;
+    result.loaded = std::move(toRead);
+    apply(std::move(result));
+    g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "URL lists taken from their index, built from the same files before");
+    // Only its header and tables' bounds were checked; the whole of it is checked beside the start.
+    m_jobIsFold = false;
+    m_jobIsCheck = true;
+    m_jobFolder = m_themesFolder;
+    m_jobTheme = m_activeTheme;
+    m_jobStarted = std::chrono::steady_clock::now();
+    m_job = std::async(std::launch::async, [file = m_indexFile, generation = sources->generation,
+                                            ready = m_onBackgroundReady] {
+        JobResult checked;
+        std::string reason;
+        const std::shared_ptr<const CompiledIndex> whole = CompiledIndex::open(file, true, &reason);
+        if (!whole || whole->generation() != generation) {
+            g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "The URL lists' index %s read back wrong: %s", file.c_str(),
+                  whole ? "another generation" : reason.c_str());
+            checked.damaged = true;
+        }
+        if (ready) {
+            ready();
+        }
+        return checked;
+    });
+    if (m_onSettled) {
+        m_onSettled();
+    }
+    return true;
 }
 
 bool UrlLists::reloadUrlLists()

@@ -3,6 +3,7 @@
 #include "filter/entrylist.h"
 #include "filter/filestamp.h"
 #include "filter/indexedlists.h"
+#include "filter/listsources.h"
 
 #include <array>
 #include <chrono>
@@ -68,6 +69,10 @@ public:
     // Returns false when a file exists but cannot be read (that list is then empty) or the theme's name
     // cannot name a file. An empty themes folder (the program has no data folder) has no files: the
     // three lists become empty and nothing is read.
+    // With an index file set, lists loaded whole whose files are those an earlier load compiled into it,
+    // unchanged since, are taken from that index as it lies (its header and tables' bounds checked) and
+    // no file is read; the whole index is then checked in the background, and the files are read after
+    // all when it reads back wrong.
     bool reloadUrlLists();
     // The same, with the reading and the index built on another thread: the call returns at once, and
     // the first use of the lists afterwards (a decision, a change, reading an entry) waits for the new
@@ -152,19 +157,28 @@ private:
         std::shared_ptr<const CompiledIndex> base;
         std::size_t changesBuiltIn = 0; // a new index for the lists: the overlay's changes it holds
         bool fold = false;
+        bool damaged = false; // the index taken at a load read back wrong: the lists are read again
     };
+    // What a list in an index to be built holds: the content of this file (sorted), or something else.
+    using SourceOf = std::optional<ListSources::Source>;
 
     ListState& state(UrlListKind kind) { return m_lists[static_cast<std::size_t>(kind)]; }
     const ListState& state(UrlListKind kind) const { return m_lists[static_cast<std::size_t>(kind)]; }
     std::filesystem::path listPath(const std::string& fileName, UrlListKind kind, FileStamp& stamp);
     bool startReload();
+    // Takes the index file as the lists when it was built from the files about to be read, unchanged
+    // since; its whole content is then checked in the background.
+    bool takeCurrentIndex(std::array<std::optional<Loaded>, listCount>& toRead);
     void startFold();
     void changed(ListState& s);
     void apply(JobResult result);
-    // Builds an index of the lists (and writes it to indexFile when given).
+    // Builds an index of the lists (and writes it to indexFile when given, with what it was built from
+    // beside it when every list is a file's content).
     static std::shared_ptr<const CompiledIndex>
     makeIndex(const std::array<const CompiledIndex::Source*, listCount>& lists,
-              const std::filesystem::path& indexFile);
+              const std::filesystem::path& indexFile, const std::array<SourceOf, listCount>& sources = {});
+    // What list k holds now, when that is its file's content.
+    SourceOf sourceOf(std::size_t k) const;
     // Whether tidyWhitelist removes whitelist entry later, with entry earlier just before it.
     bool tidyRemoves(std::string_view earlier, const std::optional<UrlKey>& earlierKey,
                      std::string_view later, const std::optional<UrlKey>& laterKey) const;
@@ -179,7 +193,8 @@ private:
     std::function<void()> m_onBackgroundReady;
     std::function<void()> m_onSettled;
     mutable std::future<JobResult> m_job;
-    bool m_jobIsFold = false; // the job builds a new index of lists that stay, and nothing waits for it
+    bool m_jobIsFold = false;  // the job builds a new index of lists that stay, and nothing waits for it
+    bool m_jobIsCheck = false; // the job checks an index taken at a load, and nothing waits for it
     std::filesystem::path m_jobFolder; // a load: of the lists of this folder and theme, started then
     std::string m_jobTheme;
     std::chrono::steady_clock::time_point m_jobStarted;

@@ -5,6 +5,7 @@
 #include "runprogram.h"
 #include "support/tempdir.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,8 +88,11 @@ TEST(Program, WithoutADataFolderTheCurrentFolderIsNeitherReadNorWritten)
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(test::folderContents(work), before);
     EXPECT_TRUE(test::folderContents(home).empty());
-    // The snapshot for the web processes holds the lists the program read: none.
-    const auto snapshot = runtime / "zoobrix-blacklist";
+    // The snapshot for the web processes holds the lists the program read: none. It is kept in the
+    // user's cache folder, in a folder of this computer's, readable by the user only.
+    const auto cache = root / "cache" / "zoobrix";
+    EXPECT_EQ(std::filesystem::status(cache).permissions(), std::filesystem::perms::owner_all);
+    const auto snapshot = cache / ("lists-" + std::string(g_get_host_name()));
     ASSERT_TRUE(std::filesystem::exists(snapshot / "blacklist.snapshot"));
     const auto index = CompiledIndex::open(snapshot / "blacklist.index", true);
     ASSERT_NE(index, nullptr);

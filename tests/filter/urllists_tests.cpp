@@ -1,11 +1,13 @@
 #include "common/textfile.h"
 #include "common/windows1252.h"
+#include "filter/listsources.h"
 #include "filter/urllists.h"
 #include "support/tempdir.h"
 
 #include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -390,6 +392,154 @@ TEST_F(UrlListsTest, IndexFollowsManyChangesInARow)
     EXPECT_EQ(found("http://new99.example/"), "new99.example");
     EXPECT_EQ(found("http://site4999.example/"), "site4999.example");
 }
+
+// A later start over unchanged list files takes the index that an earlier one compiled, without reading
+// the files; anything that makes that index another's, or damaged, has the files read again.
+class IndexAtStartTest : public UrlListsTest
+{
+protected:
+    void SetUp() override
+    {
+        UrlListsTest::SetUp();
+        writeBytes(file("Dieren.zvu"), "good.example/games\r\n");
+        writeBytes(file("Dieren.zou"), "http://zebra.example\r\nhttp://bad.example\r\nads.example/x?y=1\r\n");
+        lists.setIndexFile(index);
+        ASSERT_TRUE(lists.reloadUrlLists());
+        lists.finishBackgroundWork();
+        ASSERT_EQ(lists.filesRead(), 2u);
+    }
+
+    // A new start: its lists, loaded as the program loads them, and every check behind them done.
+    std::unique_ptr<UrlLists> start()
+    {
+        auto later = std::make_unique<UrlLists>(themes, theme);
+        later->setIndexFile(index);
+        EXPECT_TRUE(later->reloadUrlLists());
+        return later;
+    }
+
+    static std::string firstMatch(const UrlLists& l, std::size_t list, const std::string& address)
+    {
+        std::vector<ListMatch> matches;
+        l.findMatches(list, *addressKey(*parseUrl(address)), false, matches);
+        return matches.empty() ? "none" : std::string(matches.front().entry());
+    }
+
+    void expectListsOfTheFiles(const UrlLists& l)
+    {
+        EXPECT_EQ(l.whitelist(), (Entries{"good.example/games"}));
+        EXPECT_EQ(l.blacklist(),
+                  (Entries{"ads.example/x?y=1", "http://bad.example", "http://zebra.example"}));
+        EXPECT_EQ(firstMatch(l, 1, "https://www.bad.example/a"), "http://bad.example");
+        EXPECT_EQ(firstMatch(l, 1, "http://ads.example/x?y=1"), "ads.example/x?y=1");
+        EXPECT_EQ(firstMatch(l, 0, "http://good.example/games/1"), "good.example/games");
+    }
+
+    std::filesystem::path index = dir / "cache" / "lists.index";
+};
+
+TEST_F(IndexAtStartTest, UnchangedFilesAreTakenFromTheIndex)
+{
+    auto later = start();
+    EXPECT_EQ(later->filesRead(), 0u);
+    expectListsOfTheFiles(*later);
+    later->finishBackgroundWork(); // the whole index checked
+    EXPECT_EQ(later->filesRead(), 0u);
+    expectListsOfTheFiles(*later);
+
+    // Changed and saved, the lists are what the next start takes as they are.
+    later->add(UrlListKind::blacklist, "http://new.example");
+    ASSERT_TRUE(later->saveUrlLists());
+    auto third = start();
+    third->finishBackgroundWork();
+    EXPECT_EQ(third->filesRead(), 3u); // the index held the change only in memory: the files are read
+    EXPECT_EQ(firstMatch(*third, 1, "http://new.example/"), "http://new.example");
+    auto fourth = start();
+    EXPECT_EQ(fourth->filesRead(), 0u);
+    EXPECT_EQ(firstMatch(*fourth, 1, "http://new.example/"), "http://new.example");
+}
+
+struct Spoiler
+{
+    const char* name;
+    void (*spoil)(const std::filesystem::path& themes, const std::filesystem::path& index);
+    bool takenAtFirst; // the index decides until its whole check has found it wrong
+};
+
+class IndexAtStartSpoiledTest : public IndexAtStartTest, public ::testing::WithParamInterface<Spoiler>
+{};
+
+TEST_P(IndexAtStartSpoiledTest, TheFilesAreReadAgain)
+{
+    GetParam().spoil(themes, index);
+    const std::size_t files = std::filesystem::exists(file("Dieren.zpu")) ? 3 : 2;
+    auto later = start();
+    EXPECT_EQ(later->filesRead(), GetParam().takenAtFirst ? 0u : files);
+    later->finishBackgroundWork();
+    EXPECT_EQ(later->filesRead(), files);
+    expectListsOfTheFiles(*later);
+    // Read again, the index is the files' once more.
+    auto third = start();
+    third->finishBackgroundWork();
+    EXPECT_EQ(third->filesRead(), 0u);
+    expectListsOfTheFiles(*third);
+}
+
+void flipPoolByte(const std::filesystem::path& /*themes*/, const std::filesystem::path& index)
+{
+    const auto compiled = CompiledIndex::open(index, true);
+    ASSERT_NE(compiled, nullptr);
+    const std::size_t at = compiled->poolOffset() + 3;
+    std::filesystem::permissions(index, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    std::string bytes = readBytes(index);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+    writeBytes(index, bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoilers, IndexAtStartSpoiledTest,
+    ::testing::Values(Spoiler{"ListFileReplaced",
+                              []([[maybe_unused]] const std::filesystem::path& themes,
+                                 [[maybe_unused]] const std::filesystem::path& index) {
+                                  // The same text in a new file (a parent's editor saving it): a new file to
+                                  // read.
+                                  const std::string bytes = readBytes(themes / "Dieren.zou");
+                                  std::filesystem::remove(themes / "Dieren.zou");
+                                  writeBytes(themes / "Dieren.zou", bytes);
+                              },
+                              false},
+                      Spoiler{"MissingListNowThere",
+                              []([[maybe_unused]] const std::filesystem::path& themes,
+                                 [[maybe_unused]] const std::filesystem::path& index) {
+                                  writeBytes(themes / "Dieren.zpu", "");
+                              },
+                              false},
+                      Spoiler{"SourcesDamaged",
+                              []([[maybe_unused]] const std::filesystem::path& themes,
+                                 [[maybe_unused]] const std::filesystem::path& index) {
+                                  writeBytes(ListSources::fileFor(index), "ZoobrixListSources 1\n7\n");
+                              },
+                              false},
+                      Spoiler{
+                          "IndexOfAnotherBuild",
+                          []([[maybe_unused]] const std::filesystem::path& themes,
+                             [[maybe_unused]] const std::filesystem::path& index) {
+                              const std::string other = CompiledIndex::build({nullptr, nullptr, nullptr}, 42);
+                              std::filesystem::remove(index);
+                              writeBytes(index, other);
+                          },
+                          false},
+                      Spoiler{"IndexCutShort",
+                              []([[maybe_unused]] const std::filesystem::path& themes,
+                                 [[maybe_unused]] const std::filesystem::path& index) {
+                                  std::filesystem::permissions(index, std::filesystem::perms::owner_write,
+                                                               std::filesystem::perm_options::add);
+                                  std::filesystem::resize_file(index, std::filesystem::file_size(index) - 8);
+                              },
+                              false},
+                      Spoiler{"IndexPoolFlipped", flipPoolByte, true}),
+    [](const ::testing::TestParamInfo<Spoiler>& spoiler) { return std::string(spoiler.param.name); });
 
 } // namespace
 } // namespace zoobrix
