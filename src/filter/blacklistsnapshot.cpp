@@ -114,7 +114,7 @@ bool BlacklistSnapshot::write(const std::filesystem::path& file, const UserProfi
                               const std::filesystem::path& dataFolder, bool filterOn)
 {
     const std::filesystem::path folder = file.parent_path();
-    const std::string indexName = file.stem().string() + ".index";
+    std::string indexName = file.stem().string() + ".index";
     // A file named without a folder would land in whatever the current folder is.
     if (folder.empty() || !isValidFileName(indexName)) {
         return false;
@@ -126,6 +126,12 @@ bool BlacklistSnapshot::write(const std::filesystem::path& file, const UserProfi
     }
     const IndexedLists& indexed = lists.indexed();
     const std::shared_ptr<const CompiledIndex>& base = indexed.base();
+    // An index held only in memory (before the lists' first load, or one that could not be written)
+    // goes to a file of its own: it never takes the place of the lists' compiled file, which a later
+    // start takes as it lies.
+    if (base->file() != folder / indexName) {
+        indexName = file.stem().string() + ".memory.index";
+    }
     const std::filesystem::path indexFile = folder / indexName;
     // The index the lists were built into is normally this file already. Otherwise (or when the file was
     // replaced or damaged since) it is written there from the index in force.
