@@ -102,6 +102,8 @@ public:
     // The file the block is mapped from; empty for one in memory.
     const std::filesystem::path& file() const { return m_file; }
 
+    // The string pool: the entries' texts and their keys.
+    std::string_view pool() const { return m_pool; }
     // Where the string pool begins in the block.
     std::size_t poolOffset() const { return static_cast<std::size_t>(m_pool.data() - m_data); }
 

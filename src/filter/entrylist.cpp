@@ -8,8 +8,8 @@
 namespace zoobrix {
 
 EntryList::EntryList(const EntryList& other)
-    : m_index(other.m_index), m_list(other.m_list), m_text(other.m_text), m_spans(other.m_spans),
-      m_unused(other.m_unused)
+    : m_index(other.m_index), m_list(other.m_list), m_base(other.m_base), m_basePool(other.m_basePool),
+      m_text(other.m_text), m_spans(other.m_spans), m_unused(other.m_unused)
 {}
 
 EntryList& EntryList::operator=(const EntryList& other)
@@ -17,6 +17,8 @@ EntryList& EntryList::operator=(const EntryList& other)
     if (this != &other) {
         m_index = other.m_index;
         m_list = other.m_list;
+        m_base = other.m_base;
+        m_basePool = other.m_basePool;
         m_text = other.m_text;
         m_spans = other.m_spans;
         m_unused = other.m_unused;
@@ -40,8 +42,7 @@ std::string_view EntryList::view(std::size_t position) const
     if (position >= m_spans.size()) {
         return {};
     }
-    const Span s = m_spans[position];
-    return std::string_view(m_text).substr(s.offset, s.length);
+    return text(m_spans[position]);
 }
 
 void EntryList::own()
@@ -49,20 +50,33 @@ void EntryList::own()
     if (!m_index) {
         return;
     }
-    const std::shared_ptr<const CompiledIndex> index = std::move(m_index);
+    std::shared_ptr<const CompiledIndex> index = std::move(m_index);
     m_index.reset();
-    // A list's first change: a million entries are copied in one pass, without growing anything.
     const std::size_t count = index->entryCount(m_list);
+    m_unused = 0;
+    m_text.clear();
+    m_spans.resize(count);
+    const std::string_view pool = index->pool();
+    if (pool.size() < inBase) {
+        // A list's first change: a span for each entry, its text left in the index.
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view entry = index->entry(m_list, i);
+            const auto offset = entry.empty() ? 0 : static_cast<std::uint32_t>(entry.data() - pool.data());
+            m_spans[i] = Span{offset | inBase, static_cast<std::uint32_t>(entry.size())};
+        }
+        m_base = std::move(index);
+        m_basePool = pool;
+        return;
+    }
+    // A pool too large to be pointed into: the texts are copied in one pass, without growing anything.
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < count; ++i) {
         bytes += index->entry(m_list, i).size();
     }
-    if (bytes >= std::numeric_limits<std::uint32_t>::max()) {
+    if (bytes >= inBase) {
         throw std::length_error("a URL list cannot hold more text");
     }
-    m_unused = 0;
     m_text.resize(bytes);
-    m_spans.resize(count);
     std::size_t at = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view entry = index->entry(m_list, i);
@@ -75,6 +89,8 @@ void EntryList::own()
 void EntryList::clear()
 {
     m_index.reset();
+    m_base.reset();
+    m_basePool = {};
     m_text.clear();
     m_spans.clear();
     m_unused = 0;
@@ -96,7 +112,7 @@ void EntryList::insert(std::size_t position, std::string_view entry)
 {
     own();
     compactIfWasteful();
-    if (m_text.size() + entry.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    if (m_text.size() + entry.size() >= inBase) {
         throw std::length_error("a URL list cannot hold more text");
     }
     const Span span{static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint32_t>(entry.size())};
@@ -111,7 +127,9 @@ void EntryList::erase(std::size_t position)
     if (position >= m_spans.size()) {
         return;
     }
-    m_unused += m_spans[position].length;
+    if ((m_spans[position].offset & inBase) == 0) {
+        m_unused += m_spans[position].length;
+    }
     m_spans.erase(m_spans.begin() + static_cast<std::ptrdiff_t>(position));
     compactIfWasteful();
 }
@@ -123,10 +141,12 @@ void EntryList::replace(std::size_t position, std::string_view entry)
         return;
     }
     compactIfWasteful();
-    if (m_text.size() + entry.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    if (m_text.size() + entry.size() >= inBase) {
         throw std::length_error("a URL list cannot hold more text");
     }
-    m_unused += m_spans[position].length;
+    if ((m_spans[position].offset & inBase) == 0) {
+        m_unused += m_spans[position].length;
+    }
     m_spans[position] =
         Span{static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint32_t>(entry.size())};
     m_text += entry;
@@ -140,6 +160,9 @@ void EntryList::compactIfWasteful()
     std::string text;
     text.reserve(m_text.size() - m_unused);
     for (Span& s : m_spans) {
+        if ((s.offset & inBase) != 0) {
+            continue;
+        }
         const auto offset = static_cast<std::uint32_t>(text.size());
         text.append(m_text, s.offset, s.length);
         s.offset = offset;

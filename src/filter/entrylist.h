@@ -120,21 +120,36 @@ public:
 
     // Whether the list is a view of an index (and of which).
     bool isViewOf(const CompiledIndex* index) const { return m_index && m_index.get() == index; }
+    // Whether entries' texts are read from an index (a view, or a changed list that keeps the index's
+    // texts of the entries it had).
+    bool readsFrom(const CompiledIndex* index) const
+    {
+        return index != nullptr && (m_index.get() == index || m_base.get() == index);
+    }
     // Bytes of memory the list holds of its own.
     std::size_t memoryBytes() const;
 
 private:
     struct Span
     {
-        std::uint32_t offset;
+        std::uint32_t offset; // with inBase: in the index's string pool; otherwise in m_text
         std::uint32_t length;
     };
-    // Copies a view into memory of its own.
+    static constexpr std::uint32_t inBase = 0x80000000u;
+    std::string_view text(const Span& s) const
+    {
+        return (s.offset & inBase) != 0 ? m_basePool.substr(s.offset & ~inBase, s.length)
+                                        : std::string_view(m_text).substr(s.offset, s.length);
+    }
+    // Makes a view a list that can change: an entry of its own for each entry of the index, whose text
+    // stays where the index holds it.
     void own();
     void compactIfWasteful();
 
     std::shared_ptr<const CompiledIndex> m_index; // set: the list is a view of this index's list m_list
     std::size_t m_list = 0;
+    std::shared_ptr<const CompiledIndex> m_base; // the index whose pool spans with inBase point into
+    std::string_view m_basePool;
     std::string m_text;
     std::vector<Span> m_spans;
     std::size_t m_unused = 0; // bytes of m_text no entry uses any more
@@ -151,7 +166,7 @@ template <class Keep> void EntryList::keepIf(Keep keep)
     for (std::size_t i = 0; i < m_spans.size(); ++i) {
         if (keep(i)) {
             m_spans[out++] = m_spans[i];
-        } else {
+        } else if ((m_spans[i].offset & inBase) == 0) {
             m_unused += m_spans[i].length;
         }
     }
@@ -162,10 +177,8 @@ template <class Keep> void EntryList::keepIf(Keep keep)
 template <class Less> void EntryList::stableSort(Less less)
 {
     own();
-    std::stable_sort(m_spans.begin(), m_spans.end(), [this, &less](const Span& a, const Span& b) {
-        return less(std::string_view(m_text).substr(a.offset, a.length),
-                    std::string_view(m_text).substr(b.offset, b.length));
-    });
+    std::stable_sort(m_spans.begin(), m_spans.end(),
+                     [this, &less](const Span& a, const Span& b) { return less(text(a), text(b)); });
 }
 
 } // namespace zoobrix

@@ -632,7 +632,7 @@ bool UrlLists::saveUrlLists()
         }
         std::filesystem::path path = resolveNoCase(m_themesFolder, name);
         const bool written = writeList(path, s.entries);
-        if (s.entries.isViewOf(m_indexed.base().get())) {
+        if (s.entries.readsFrom(m_indexed.base().get())) {
             // Every text was read to be written; the index's pages need not stay in this process.
             m_indexed.base()->releaseTexts();
         }
