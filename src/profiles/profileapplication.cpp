@@ -161,4 +161,14 @@ void ProfileApplication::activateAfterWizard(const std::string& name)
     activateUser(name);
 }
 
+void ProfileApplication::activateOnUserManagerClose()
+{
+    showUserLabel();
+    m_parts.desktop.setWatchdog(m_profile.Restart);
+    applyLockdownSetting();
+    applyDisplaySettings();
+    applyThemeList();
+    m_parts.themes.showThemeLabel(m_profile.gebruikfav.empty() ? noThemeText : m_state.activeTheme);
+}
+
 } // namespace zoobrix

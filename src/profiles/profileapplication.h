@@ -145,6 +145,9 @@ public:
     // The new-user wizard finished with its default user. (The password and the menu lock that follow are
     // the wizard's.)
     void activateAfterWizard(const std::string& name);
+    // The user manager closes: the user and theme labels, the watchdog, the lockdown, the display
+    // settings and the allowed themes follow the record. (The menu lock that follows is the caller's.)
+    void activateOnUserManagerClose();
 
 private:
     void activateUser(const std::string& name);
