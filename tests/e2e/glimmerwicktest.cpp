@@ -131,6 +131,8 @@ void GlimmerwickTest::writeDataFolder(const Rules& rules, const Lists& lists)
     profile.push_back(std::string("gebruikfav=") + theme + "*");
     writeBytes(m_dataFolder / "gebruikers" / (std::string(user) + ".usr"), crlfLines(profile));
     writeBytes(m_dataFolder / "start.zst", crlfLines({user}));
+    // The browser has run here before: the new-user wizard of a first start stays closed.
+    writeBytes(m_dataFolder / "gestart.zst", crlfLines({"gestart"}));
     writeBytes(m_dataFolder / "themas" / (std::string(theme) + ".llt"), "");
     writeList(".zvu", lists.whitelist);
     writeList(".zou", lists.blacklist);
