@@ -11,10 +11,14 @@
 #include "core/maininitialiser.h"
 #include "filter/ttoevoeger.h"
 #include "platform/browserview.h"
+#include "platform/desktoplauncher.h"
 #include "platform/handlerguard.h"
 #include "platform/instancelock.h"
+#include "platform/modalrun.h"
 #include "platform/toolkitsetup.h"
 #include "profiles/profileapplication.h"
+#include "profiles/tgebruikersform.h"
+#include "profiles/tstartscherm.h"
 #include "supervision/clockspart.h"
 #include "supervision/desktopguard.h"
 #include "supervision/parentsmenu.h"
@@ -95,8 +99,8 @@ std::filesystem::path browserProgram()
     return std::filesystem::read_symlink("/proc/self/exe", ec);
 }
 
-// The creation of the user manager at start-up, as far as it exists: Ctrl+N and Ctrl+P are blocked, then the
-// start user's profile is read and the program follows it.
+// The creation of the user manager at start-up: Ctrl+N and Ctrl+P are blocked, then the start user's profile
+// is read and the program follows it.
 void activateStartUser(zoobrix::TForm1& window, zoobrix::ProfileApplication& profiles)
 {
     zoobrix::DesktopGuard& desktop = window.desktopGuard();
@@ -104,6 +108,51 @@ void activateStartUser(zoobrix::TForm1& window, zoobrix::ProfileApplication& pro
     desktop.blockKey(GDK_KEY_p);
     profiles.activateAtStartUp();
 }
+
+// The new-user wizard as the main window opens it on the first run.
+class FirstRunWizard final : public zoobrix::TForm1::NewUserWizard
+{
+public:
+    FirstRunWizard(zoobrix::Tstartscherm& wizard, Gtk::Window& mainWindow)
+        : m_wizard(wizard), m_mainWindow(mainWindow)
+    {}
+    void setTitle(const std::string& title) override { m_wizard.set_title(title); }
+    void showModal() override { m_wizard.showModalOver(m_mainWindow); }
+
+private:
+    zoobrix::Tstartscherm& m_wizard;
+    Gtk::Window& m_mainWindow;
+};
+
+// The parents' menu as the wizard's Finish sees it: the password file, and the two dialogs shown modal
+// over the main window and waited for.
+class WizardParentsMenu final : public zoobrix::NewUserWizardRules::ParentsMenu
+{
+public:
+    WizardParentsMenu(zoobrix::ParentsMenu& menu, zoobrix::ParentPassword password, Gtk::Window& mainWindow)
+        : m_menu(menu), m_password(std::move(password)), m_mainWindow(mainWindow)
+    {}
+    bool passwordExists() const override { return m_password.exists(); }
+    void showSetPasswordDialog() override
+    {
+        m_menu.setPasswordDialog().showOver(m_mainWindow, true);
+        zoobrix::runUntilHidden(m_menu.setPasswordDialog());
+    }
+    void showLockDialog() override
+    {
+        m_menu.lockDialog().showOver(m_mainWindow, true);
+        zoobrix::runUntilHidden(m_menu.lockDialog());
+    }
+    bool ask(const std::string& question) override
+    {
+        return zoobrix::ModalQuestion::ask(m_mainWindow, question);
+    }
+
+private:
+    zoobrix::ParentsMenu& m_menu;
+    zoobrix::ParentPassword m_password;
+    Gtk::Window& m_mainWindow;
+};
 
 } // namespace
 
@@ -151,6 +200,10 @@ int main(int argc, char* argv[])
     std::unique_ptr<zoobrix::ParentsMenu> parentsMenu;
     std::unique_ptr<zoobrix::Taktiefthemaform> activeThemeDialog;
     std::unique_ptr<zoobrix::Talgemeenthemaform> themeManagerDialog;
+    std::unique_ptr<zoobrix::Tgebruikersform> userManager;
+    std::unique_ptr<WizardParentsMenu> wizardParentsMenu;
+    std::unique_ptr<zoobrix::Tstartscherm> wizard;
+    std::unique_ptr<FirstRunWizard> firstRunWizard;
     zoobrix::RestartWatchdog watchdog(setup.input.programFolder, browserProgram());
     // Messages for a parent, over the clock dialog while it shows.
     const zoobrix::Ttijdklokform::Tell tell = [&](const std::string& text) {
@@ -215,6 +268,29 @@ int main(int argc, char* argv[])
         mainWindow->signalParentsButton().connect([&parentsMenu] {
             zoobrix::guarded("a parents' button", [&parentsMenu] { parentsMenu->parentsButtonPressed(); });
         });
+        // The user manager; its creation reads the start user's profile and applies it (below, once the
+        // parents' menu and the clock dialog exist). Its messages and questions are modal over it.
+        const zoobrix::DesktopLauncher::Target launcher{browserProgram(), context.folders.programFolder,
+                                                        zoobrix::DesktopLauncher::userDesktopFolder()};
+        userManager = zoobrix::Tgebruikersform::create(zoobrix::Tgebruikersform::Services{
+            context.state, context.profile, context.folders, *profiles, launcher,
+            [&parentsMenu] { parentsMenu->lock().applyMenuLock(); },
+            [](Gtk::Window& over, const std::string& text) { zoobrix::ModalQuestion::tell(over, text); },
+            [](Gtk::Window& over, const std::string& question) {
+                return zoobrix::ModalQuestion::ask(over, question);
+            },
+            [&wizard, &userManager] {
+                if (wizard) {
+                    wizard->showFromUserManager(*userManager);
+                }
+            },
+            [&wizard] { return wizard && wizard->get_visible(); }});
+        application->add_window(*userManager);
+        mainWindow->desktopGuard().watchOwnWindow(*userManager);
+        mainWindow->parentsMenu().signalEntry(zoobrix::ParentsMenuPart::Entry::users).connect([&] {
+            userManager->showOver(*mainWindow);
+        });
+        activateStartUser(*mainWindow, *profiles);
         // The active-theme editor and the theme manager; their messages and questions are modal over them.
         const auto themeTell = [](Gtk::Window& over, const std::string& text) {
             zoobrix::ModalQuestion::tell(over, text);
@@ -240,9 +316,17 @@ int main(int argc, char* argv[])
             clockDialog->set_modal(true);
             clockDialog->showOver(*mainWindow);
         });
-        // The user manager's part at start-up: the start user's profile is read and applied. (The URL
-        // lists, which the active-theme editor holds, live in the context.)
-        activateStartUser(*mainWindow, *profiles);
+        // The new-user wizard, last: the main window opens it on the first run.
+        wizardParentsMenu = std::make_unique<WizardParentsMenu>(
+            *parentsMenu, zoobrix::ParentPassword(context.folders.dataFolder), *mainWindow);
+        wizard = zoobrix::Tstartscherm::create(
+            zoobrix::NewUserWizardRules::Services{context.state, context.profile, context.folders, *profiles,
+                                                  *wizardParentsMenu, launcher},
+            [](Gtk::Window& over, const std::string& text) { zoobrix::ModalQuestion::tell(over, text); });
+        application->add_window(*wizard);
+        mainWindow->desktopGuard().watchOwnWindow(*wizard);
+        firstRunWizard = std::make_unique<FirstRunWizard>(*wizard, *mainWindow);
+        mainWindow->setNewUserWizard(firstRunWizard.get());
 
         // 4. The active theme's URL lists.
         context.subresourceFilter.reloadUrlLists();
@@ -259,8 +343,19 @@ int main(int argc, char* argv[])
     const int status = application->run(0, nullptr);
     // 8. The lock is released, then the windows are destroyed.
     lock.reset();
+    if (mainWindow) {
+        mainWindow->setNewUserWizard(nullptr);
+    }
+    firstRunWizard.reset();
+    wizard.reset();
+    wizardParentsMenu.reset();
     themeManagerDialog.reset();
     activeThemeDialog.reset();
+    // The user manager's end lifts the lockdown.
+    if (userManager && mainWindow) {
+        mainWindow->desktopGuard().liftLockdown();
+    }
+    userManager.reset();
     parentsMenu.reset();
     profiles.reset();
     profileHost.reset();
