@@ -108,6 +108,16 @@ void GlimmerwickTest::prepareProgramFolder()
             linkOrCopy(built.parent_path() / name, m_programFolder / name);
         }
     }
+    // The age templates of the new-user wizard and the launchers' icons.
+    for (const auto& entry : std::filesystem::directory_iterator(built.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file() &&
+            (extension == ".usr" ||
+             (name.starts_with("Z") && (extension == ".png" || extension == ".ico")))) {
+            linkOrCopy(entry.path(), m_programFolder / name);
+        }
+    }
     for (const auto& entry : std::filesystem::directory_iterator(ZOOBRIX_EXTENSION_DIR)) {
         if (entry.is_regular_file() && entry.path().extension() == ".so") {
             linkOrCopy(entry.path(), m_programFolder / "webextension" / entry.path().filename());
@@ -152,19 +162,23 @@ void GlimmerwickTest::writeList(std::string_view extension, const std::vector<st
 void GlimmerwickTest::startProgram(const Rules& rules, const Lists& lists)
 {
     writeDataFolder(rules, lists);
-    const std::filesystem::path runtime = m_root / "run";
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    for (const char* folder : {"cache", "share", "config", "home"}) {
-        std::filesystem::create_directories(m_root / folder);
-    }
+    ASSERT_NO_FATAL_FAILURE(launchProgram());
 
-    ChildProcess::Options options;
-    options.outputFile = m_root / "program.log";
-    options.environment = {
+    const std::string shown = KidsSite::shown("start");
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (count(shown) == 0) {
+        ASSERT_TRUE(m_program->running()) << "the program ended before it showed its start page";
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the start page was not shown";
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+EnvironmentChanges GlimmerwickTest::programEnvironment() const
+{
+    return {
         {"ZOOBRIX_COMMON_APPDATA", (m_root / "common").string()},
         {"ZOOBRIX_EXIT_AFTER_MS", std::nullopt},
-        {"XDG_RUNTIME_DIR", runtime.string()},
+        {"XDG_RUNTIME_DIR", (m_root / "run").string()},
         {"HOME", homeFolder().string()},
         {"XDG_CACHE_HOME", (m_root / "cache").string()},
         {"XDG_DATA_HOME", (m_root / "share").string()},
@@ -187,18 +201,25 @@ void GlimmerwickTest::startProgram(const Rules& rules, const Lists& lists)
         {"all_proxy", std::nullopt},
         {"ALL_PROXY", std::nullopt},
     };
+}
+
+void GlimmerwickTest::launchProgram(const std::vector<std::string>& args)
+{
+    m_dataFolder = m_root / "common" / "zoobrix2";
+    const std::filesystem::path runtime = m_root / "run";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    for (const char* folder : {"cache", "share", "config", "home"}) {
+        std::filesystem::create_directories(m_root / folder);
+    }
+
+    ChildProcess::Options options;
+    options.outputFile = m_root / "program.log";
+    options.environment = programEnvironment();
     const std::filesystem::path program =
         m_programFolder / std::filesystem::path(GLIMMERWICK_PROGRAM).filename();
-    m_program = std::make_unique<ChildProcess>(program, std::vector<std::string>{}, options);
+    m_program = std::make_unique<ChildProcess>(program, args, options);
     ASSERT_TRUE(m_program->started());
-
-    const std::string shown = KidsSite::shown("start");
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (count(shown) == 0) {
-        ASSERT_TRUE(m_program->running()) << "the program ended before it showed its start page";
-        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the start page was not shown";
-        std::this_thread::sleep_for(10ms);
-    }
 }
 
 bool GlimmerwickTest::typeAddress(std::string_view text)

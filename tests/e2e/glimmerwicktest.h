@@ -73,6 +73,11 @@ protected:
     // Writes the data folder (the start user's profile, the active theme with its lists), starts the
     // program and waits until it shows its start page, KidsSite::startPage. Use with ASSERT_NO_FATAL_FAILURE.
     void startProgram(const Rules& rules, const Lists& lists);
+    // Starts the program with args as it is (no data is written, nothing is waited for).
+    void launchProgram(const std::vector<std::string>& args = {});
+    // The environment the program runs in (the test server as its proxy, private folders).
+    EnvironmentChanges programEnvironment() const;
+    const std::filesystem::path& programFolder() const { return m_programFolder; }
     // Rewrites one list file of the active theme while the program runs; extension ".zvu", ".zou", ".zpu".
     void writeList(std::string_view extension, const std::vector<std::string>& entries);
 

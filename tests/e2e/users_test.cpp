@@ -1,0 +1,136 @@
+// Users on the real program: the first start on an empty data folder opens the new-user wizard, which makes
+// a child from the template of its age; and a desktop launcher, run as the desktop runs it, starts the
+// browser with its user.
+
+#include "glimmerwicktest.h"
+#include "kidssite.h"
+#include "platform/desktoplauncher.h"
+
+#include <csignal>
+#include <gio/gdesktopappinfo.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace zoobrix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class UsersEndToEnd : public GlimmerwickTest
+{
+protected:
+    // Types keys into the window that has the focus, with a moment for the program to take each in.
+    [[nodiscard]] bool keys(std::string_view text)
+    {
+        std::this_thread::sleep_for(300ms);
+        return pressKey(text);
+    }
+};
+
+TEST_F(UsersEndToEnd, TheFirstStartOpensTheWizardWhichMakesAChildOfFour)
+{
+    ASSERT_NO_FATAL_FAILURE(launchProgram());
+    ASSERT_TRUE(focusWindow(windowTitle, 60s));
+    const auto shown = std::chrono::steady_clock::now();
+    ASSERT_TRUE(focusWindow("^Welcome at the Zoobrix!$", 30s)) << "the wizard did not open";
+    const auto waited = std::chrono::steady_clock::now() - shown;
+    // Five seconds after the main window was first activated (which is just before it was found).
+    EXPECT_GE(waited, 4500ms);
+    EXPECT_LE(waited, 20s);
+    EXPECT_TRUE(std::filesystem::exists(dataFolder() / "gestart.zst"));
+
+    // Start, the name, the age as it stands (4), no shortcut, no other user, the child as the default user.
+    ASSERT_TRUE(keys("Return"));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(typeText("Tom"));
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(keys("Return"));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(typeText("Tom"));
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(keys("Return"));
+
+    // Without a password the parents' menu asks for one.
+    ASSERT_TRUE(focusWindow("^Create a password$"));
+    ASSERT_TRUE(typeText("geheim") && pressKey("Tab") && typeText("geheim") && pressKey("Return"));
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(dataFolder() / "temp0201.zwr") &&
+           std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dataFolder() / "temp0201.zwr"));
+
+    EXPECT_EQ(readBytes(dataFolder() / "gebruikers" / "Tom.usr"), readBytes(programFolder() / "4.usr"));
+    EXPECT_EQ(readBytes(dataFolder() / "start.zst"), "Tom\r\n");
+    EXPECT_TRUE(std::filesystem::exists(dataFolder() / "downloads" / "Tom.tst"));
+
+    // Tom is the active user: home opens his start page (the template's, a site reached through https).
+    ASSERT_TRUE(focusWindow(windowTitle));
+    // With the address bar, the print button and the theme and user panels hidden (the template's
+    // choices for a four-year-old), the navigation buttons sit at the left: home is the fifth.
+    ASSERT_TRUE(clickScreen(505, 52));
+    EXPECT_TRUE(waitFor("CONNECT pbskids.org:443", 1, 20s)) << "Tom's start page was not opened";
+}
+
+TEST_F(UsersEndToEnd, ALauncherStartsTheBrowserWithItsUser)
+{
+    const std::filesystem::path data = rootFolder() / "common" / "zoobrix2";
+    writeBytes(data / "gebruikers" / "Anna Maria.usr",
+               "[Beveiliging]\r\nKindvriendelijk=0\r\nNieteruit=0\r\n[Favorieten]\r\nStartURL=http://"
+               "kids.example/end\r\n");
+    // Another start user, whom the launcher's argument overrides.
+    writeBytes(data / "gebruikers" / "anna.usr", "[Favorieten]\r\nStartURL=http://kids.example/\r\n");
+    writeBytes(data / "start.zst", "anna\r\n");
+    writeBytes(data / "gestart.zst", "gestart\r\n");
+    for (const char* folder : {"cache", "share", "config", "home", "run"}) {
+        std::filesystem::create_directories(rootFolder() / folder);
+    }
+    std::filesystem::permissions(rootFolder() / "run", std::filesystem::perms::owner_all);
+
+    const std::filesystem::path program =
+        programFolder() / std::filesystem::path(GLIMMERWICK_PROGRAM).filename();
+    const DesktopLauncher::Target target{program, programFolder(), homeFolder() / "Desktop"};
+    ASSERT_TRUE(DesktopLauncher::create(target, "Anna Maria", programFolder() / "Zrood2.png"));
+    const std::filesystem::path launcher = homeFolder() / "Desktop" / "Anna Maria.desktop";
+    EXPECT_NE(readBytes(launcher).find("Anna#&#\\\\$#Maria"), std::string::npos);
+
+    // Run as the desktop runs it: GIO reads the entry and starts its Exec line in its Path.
+    GDesktopAppInfo* app = g_desktop_app_info_new_from_filename(launcher.c_str());
+    ASSERT_NE(app, nullptr);
+    GAppLaunchContext* context = g_app_launch_context_new();
+    for (const auto& [name, value] : programEnvironment()) {
+        if (value) {
+            g_app_launch_context_setenv(context, name.c_str(), value->c_str());
+        } else {
+            g_app_launch_context_unsetenv(context, name.c_str());
+        }
+    }
+    GPid pid = 0;
+    GError* error = nullptr;
+    const bool launched = g_desktop_app_info_launch_uris_as_manager(
+        app, nullptr, context, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+        [](GDesktopAppInfo*, GPid started, gpointer found) { *static_cast<GPid*>(found) = started; }, &pid,
+        &error);
+    g_object_unref(context);
+    g_object_unref(app);
+    ASSERT_TRUE(launched) << (error != nullptr ? error->message : "");
+    ASSERT_GT(pid, 0);
+
+    EXPECT_TRUE(waitFor(KidsSite::shown("end"), 1, 60s)) << "Anna Maria's start page was not shown";
+    EXPECT_EQ(count(KidsSite::shown("start")), 0U);
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int tries = 0; tries < 100 && waitpid(pid, &status, WNOHANG) == 0; ++tries) {
+        std::this_thread::sleep_for(50ms);
+    }
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+}
+
+} // namespace
+} // namespace zoobrix::test
