@@ -64,6 +64,11 @@ void ProfileHost::showThemeLabel(const std::string& text)
     m_window.favourites().showThemeLabel(text);
 }
 
+void ProfileHost::hideThemeSelector()
+{
+    m_window.favourites().hideThemeSelector();
+}
+
 void ProfileHost::fillPanel(const std::string& theme, bool resetScroll)
 {
     m_window.favourites().fillPanel(theme, resetScroll);

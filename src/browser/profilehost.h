@@ -33,6 +33,7 @@ public:
     void useThemeList(const std::vector<std::string>& allowedThemes) override;
     void applyThemeList(const std::vector<std::string>& allowedThemes) override;
     void showThemeLabel(const std::string& text) override;
+    void hideThemeSelector() override;
     void fillPanel(const std::string& theme, bool resetScroll) override;
     void reloadUrlLists() override;
     // Clocks

@@ -70,6 +70,8 @@ public:
         // names another theme than the active one, with more it shows; the close arrow hides.
         virtual void applyThemeList(const std::vector<std::string>& allowedThemes) = 0;
         virtual void showThemeLabel(const std::string& text) = 0; // Label3
+        // The theme menu closes and both its arrows (Image14, Image15) hide.
+        virtual void hideThemeSelector() = 0;
         virtual void fillPanel(const std::string& theme, bool resetScroll) = 0;
         virtual void reloadUrlLists() = 0;
     };
@@ -134,6 +136,8 @@ public:
     void applyDisplaySettings();
     void applyLockdownSetting();
     void applyThemeList();
+    // The user manager is open: the main window's theme menu and its arrows hide until it closes.
+    void hideThemeSelector() { m_parts.themes.hideThemeSelector(); }
     // The page shown becomes the active user's start page, in the record and in the user's profile file.
     void createHomepage();
 

@@ -295,6 +295,7 @@ void Tgebruikersform::showOver(Gtk::Window& parent)
     fillThemeList();
     m_services.profiles.loadProfile(m_services.state.activeUser);
     showRecord();
+    m_services.profiles.hideThemeSelector();
     m_rules.setProfileChanged(false);
     m_reload = false;
     if (const auto page = selectedPage()) {
@@ -320,6 +321,7 @@ void Tgebruikersform::activeChanged()
         fillThemeList();
         m_services.profiles.loadProfile(m_services.state.activeUser);
         showRecord();
+        m_services.profiles.hideThemeSelector();
         if (const auto page = selectedPage()) {
             pageShown(*page);
         }

@@ -244,6 +244,12 @@ void FavouritesPart::applyThemeList(const std::vector<std::string>& allowedTheme
     showThemeMenu();
 }
 
+void FavouritesPart::hideThemeSelector()
+{
+    m_menu.hideSelector();
+    showThemeMenu();
+}
+
 void FavouritesPart::showThemeLabel(const std::string& text)
 {
     m_menu.setLabel(text);

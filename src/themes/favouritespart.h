@@ -69,6 +69,8 @@ public:
     // The profile's allowed themes were applied: the theme menu holds them, closed
     // (ThemeMenu::applyThemeList).
     void applyThemeList(const std::vector<std::string>& allowedThemes);
+    // The user manager is open: the theme menu closes and both its arrows hide.
+    void hideThemeSelector();
     // The theme label shows text ("None selected" when no theme is active).
     void showThemeLabel(const std::string& text);
 

@@ -73,6 +73,13 @@ void ThemeMenu::close()
     m_closeArrow = false;
 }
 
+void ThemeMenu::hideSelector()
+{
+    m_menuShown = false;
+    m_openArrow = false;
+    m_closeArrow = false;
+}
+
 void ThemeMenu::pictureClicked()
 {
     if (m_names.size() <= 1) {

@@ -56,6 +56,10 @@ public:
     // it shows. With no names the arrows and the menu stay as they are.
     void applyThemeList(const std::vector<std::string>& allowedThemes);
 
+    // The user manager is open: the menu closes and both arrows hide until the allowed themes are applied
+    // again.
+    void hideSelector();
+
     // Refills the menu with the themes (in their order) that are among the allowed themes, letter case
     // ignored, and sets the label and the arrows. An empty active theme becomes the first name.
     void refresh(const std::vector<std::string>& themes, const std::vector<std::string>& allowedThemes);

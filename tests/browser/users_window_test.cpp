@@ -114,6 +114,8 @@ TEST_F(UsersWindowTest, TheSideBarChoosesEveryPageWithItsActiveUserLine)
     openManager();
     EXPECT_EQ(m_manager->get_title(), "Users");
     EXPECT_EQ(m_manager->selectedPage(), Page::openUser);
+    // While it is open the main window's theme selector is hidden.
+    EXPECT_EQ(w.parts.calls.back(), "theme selector hidden");
     const std::vector<std::pair<const char*, Page>> entries = {
         {"zijbeveiliging", Page::security},   {"zijthema", Page::themes},        {"zijextra", Page::extra},
         {"zijsnelkoppeling", Page::shortcut}, {"zijopslaanals", Page::saveAs},   {"zijnieuw", Page::newUser},

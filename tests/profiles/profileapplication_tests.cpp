@@ -80,6 +80,7 @@ public:
         calls.push_back("apply theme list " + joined(themes));
     }
     void showThemeLabel(const std::string& text) override { calls.push_back("theme label " + text); }
+    void hideThemeSelector() override { calls.push_back("hide theme selector"); }
     void fillPanel(const std::string& theme, bool resetScroll) override
     {
         calls.push_back("fill panel " + theme + (resetScroll ? " from the top" : ""));

@@ -34,6 +34,7 @@ public:
     void useThemeList(const std::vector<std::string>&) override {}
     void applyThemeList(const std::vector<std::string>&) override { calls.push_back("theme list"); }
     void showThemeLabel(const std::string& text) override { calls.push_back("theme label " + text); }
+    void hideThemeSelector() override { calls.push_back("theme selector hidden"); }
     void fillPanel(const std::string&, bool) override {}
     void reloadUrlLists() override {}
     void startTimeClock(const std::string&) override {}

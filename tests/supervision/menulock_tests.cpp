@@ -64,6 +64,7 @@ public:
     void useThemeList(const std::vector<std::string>&) override {}
     void applyThemeList(const std::vector<std::string>&) override {}
     void showThemeLabel(const std::string&) override {}
+    void hideThemeSelector() override {}
     void fillPanel(const std::string&, bool) override {}
     void reloadUrlLists() override {}
     void startTimeClock(const std::string&) override {}

@@ -197,6 +197,19 @@ TEST_F(MenuClickTest, TheArrowsOpenAndCloseTheMenuEvenWithOneName)
     EXPECT_EQ(m_host.log, Names(2, "sound klik.wav"));
 }
 
+TEST_F(MenuClickTest, WhileTheUserManagerIsOpenTheSelectorHidesUntilTheThemesAreAppliedAgain)
+{
+    refresh({"Dieren", "Muziek"});
+    m_menu.openArrowClicked();
+    m_menu.hideSelector();
+    EXPECT_FALSE(m_menu.menuShown());
+    EXPECT_FALSE(m_menu.openArrowShown());
+    EXPECT_FALSE(m_menu.closeArrowShown());
+    m_menu.applyThemeList({"Dieren", "Muziek"});
+    EXPECT_TRUE(m_menu.openArrowShown());
+    EXPECT_FALSE(m_menu.menuShown());
+}
+
 TEST_F(MenuClickTest, ANameOtherThanTheLabelBecomesTheActiveTheme)
 {
     refresh({"Dieren", "Muziek"});
