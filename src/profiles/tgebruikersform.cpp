@@ -9,6 +9,7 @@
 #include "profiles/userprofile.h"
 #include "themes/themestorage.h"
 
+#include <glib.h>
 #include <glibmm/main.h>
 #include <utility>
 
@@ -302,6 +303,8 @@ void Tgebruikersform::showOver(Gtk::Window& parent)
         selectPage(*page);
     }
     present();
+    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the user manager is shown for \"%s\"",
+          m_services.state.activeUser.c_str());
 }
 
 void Tgebruikersform::activeChanged()
@@ -594,6 +597,8 @@ bool Tgebruikersform::closeRequested()
         break;
     }
     m_rules.applyOnClose();
+    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the user manager closed; the active user is \"%s\"",
+          m_services.state.activeUser.c_str());
     // The next opening starts on the open-user page.
     selectPage(Page::openUser);
     return false;

@@ -7,7 +7,9 @@
 #include "platform/desktoplauncher.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <gio/gdesktopappinfo.h>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 
@@ -16,9 +18,31 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The password "Mama zegt Ja" as the password file holds it (PBKDF2-HMAC-SHA256, 1000 iterations, the salt
+// 00 01 ... 0F).
+constexpr const char* passwordLine =
+    "$pbkdf2-sha256$i=1000$AAECAwQFBgcICQoLDA0ODw$ywzuffoGEqS9Fte3CYBnqqgB7YrJ3sLTcAgYE476qLw";
+
 class UsersEndToEnd : public GlimmerwickTest
 {
 protected:
+    void writeMoreData() override
+    {
+        writeBytes(dataFolder() / "temp0201.zwr", std::string(passwordLine) + "\r\n");
+    }
+
+    // The place of a menu bar entry's label, as the program traced it when it laid the bar out.
+    std::optional<int> entryLeft(std::string_view label) const
+    {
+        const std::string output = programOutput();
+        const std::string marker = std::string(label) + " at ";
+        const std::size_t at = output.find(marker, output.find("the parents' menu bar:"));
+        if (at == std::string::npos) {
+            return std::nullopt;
+        }
+        return std::atoi(output.c_str() + at + marker.size());
+    }
+
     // Types keys into the window that has the focus, with a moment for the program to take each in.
     [[nodiscard]] bool keys(std::string_view text)
     {
@@ -72,6 +96,25 @@ TEST_F(UsersEndToEnd, TheFirstStartOpensTheWizardWhichMakesAChildOfFour)
     // choices for a four-year-old), the navigation buttons sit at the left: home is the fifth.
     ASSERT_TRUE(clickScreen(505, 52));
     EXPECT_TRUE(waitFor("CONNECT pbskids.org:443", 1, 20s)) << "Tom's start page was not opened";
+}
+
+TEST_F(UsersEndToEnd, TheParentsMenuOpensTheUserManagerAndClosingItAppliesTheProfile)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram(Rules{}, {}));
+    ASSERT_TRUE(waitForOutput("the parents' menu bar:"));
+    ASSERT_TRUE(clickParentsButton());
+    ASSERT_TRUE(focusWindow("^Unlock menu\\?$"));
+    ASSERT_TRUE(typeText("Mama zegt Ja") && pressKey("Return"));
+    ASSERT_TRUE(waitForOutput("the parents' menu bar is shown"));
+
+    const std::optional<int> usersLeft = entryLeft("Users");
+    ASSERT_TRUE(usersLeft);
+    ASSERT_TRUE(clickScreen(*usersLeft + 12, 12));
+    ASSERT_TRUE(focusWindow("^Users$")) << "the user manager did not open";
+    EXPECT_TRUE(waitForOutput("the user manager is shown for \"anna\""));
+    // The side bar's Close (the window opens in the screen's top-left corner).
+    ASSERT_TRUE(clickScreen(44, 309));
+    EXPECT_TRUE(waitForOutput("the user manager closed; the active user is \"anna\""));
 }
 
 TEST_F(UsersEndToEnd, ALauncherStartsTheBrowserWithItsUser)
