@@ -3,15 +3,15 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     if (argc != 5) {
         fprintf(stderr, "usage: render SVG SIZE PNG ICO\n");
         return 2;
     }
     const int size = atoi(argv[2]);
-    GError *error = NULL;
-    GdkPixbuf *picture = gdk_pixbuf_new_from_file_at_size(argv[1], size, size, &error);
+    GError* error = NULL;
+    GdkPixbuf* picture = gdk_pixbuf_new_from_file_at_size(argv[1], size, size, &error);
     if (picture == NULL) {
         fprintf(stderr, "%s: %s\n", argv[1], error->message);
         return 1;
