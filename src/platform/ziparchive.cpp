@@ -182,15 +182,14 @@ std::optional<ZipReader::Entry> ZipReader::entry(std::uint64_t index) const
         return std::nullopt;
     }
     if (system == ZIP_OPSYS_UNIX) {
-        const mode_t mode = static_cast<mode_t>(attributes >> 16);
-        if (mode != 0) {
-            if (S_ISLNK(mode)) {
-                result.kind = Kind::symbolicLink;
-            } else if (S_ISDIR(mode)) {
-                result.kind = Kind::directory;
-            } else if (!S_ISREG(mode)) {
-                result.kind = Kind::other;
-            }
+        // Many writers record the permission bits alone: without a file type the entry is a file.
+        const mode_t type = static_cast<mode_t>(attributes >> 16) & S_IFMT;
+        if (type == S_IFLNK) {
+            result.kind = Kind::symbolicLink;
+        } else if (type == S_IFDIR) {
+            result.kind = Kind::directory;
+        } else if (type != 0 && type != S_IFREG) {
+            result.kind = Kind::other;
         }
     } else if (system == ZIP_OPSYS_DOS && (attributes & 0x10u) != 0) {
         result.kind = Kind::directory;

@@ -273,10 +273,13 @@ const std::vector<HostileCase> hostileCases = {
          link.unixMode = 0120777;
          RawZip::Entry device{"dev.zld", ""};
          device.unixMode = 0020644;
-         return zipOf({link, device, {"real.zld", "r"}});
+         // Permission bits without a file type, as many tools write them: a file.
+         RawZip::Entry bare{"bare.zld", "b"};
+         bare.unixMode = 0644;
+         return zipOf({link, device, {"real.zld", "r"}, bare});
      },
      false,
-     {"real.zld"}},
+     {"real.zld", "bare.zld"}},
     {"DuplicateNamesTheLastWins",
      [](const fs::path&) {
          return zipOf({{"dup.zld", "first"}, {"DUP.zld", "second"}});

@@ -1,0 +1,2 @@
+#include "themes/themepackage.h"
+#include "browser/modalquestion.h"
