@@ -1,0 +1,85 @@
+#include "themes/packagefetch.h"
+
+#include <glib.h>
+#include <optional>
+
+namespace zoobrix {
+
+namespace {
+
+constexpr const char* logDomain = "Zoobrix";
+
+} // namespace
+
+// The nested main loop of one fetch.
+struct PackageFetch::Loop
+{
+    Loop() : loop(g_main_loop_new(nullptr, FALSE)) {}
+    ~Loop() { g_main_loop_unref(loop); }
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+
+    GMainLoop* loop;
+    std::optional<TransferResult> result;
+};
+
+PackageFetch::PackageFetch(Transfer::Options options) : m_options(std::move(options)) {}
+
+PackageFetch::~PackageFetch()
+{
+    cancel();
+}
+
+bool PackageFetch::fetch(const std::string& address, const std::filesystem::path& target, Progress progress)
+{
+    if (m_running) {
+        return false;
+    }
+    Loop loop;
+    Transfer::Events events;
+    events.started = [&progress](std::int64_t total) {
+        if (progress.started) {
+            progress.started(total);
+        }
+    };
+    events.progress = [&progress](std::int64_t received, std::int64_t total) {
+        if (progress.received) {
+            progress.received(received, total);
+        }
+    };
+    events.finished = [&loop](const TransferResult& result) {
+        loop.result = result;
+        g_main_loop_quit(loop.loop);
+    };
+    m_running = true;
+    m_loop = &loop;
+    m_transfer = Transfer::fetch(address, target, std::move(events), m_options);
+    if (m_transfer && m_transfer->running()) {
+        g_main_loop_run(loop.loop);
+    }
+    m_transfer.reset();
+    m_loop = nullptr;
+    m_running = false;
+    if (!loop.result) {
+        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the fetch of %s was cancelled", address.c_str());
+        return false;
+    }
+    if (loop.result->status != TransferStatus::done) {
+        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the fetch of %s failed: %s", address.c_str(),
+              loop.result->error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void PackageFetch::cancel()
+{
+    if (m_transfer) {
+        m_transfer->cancel();
+    }
+    if (m_loop != nullptr) {
+        g_main_loop_quit(m_loop->loop);
+    }
+}
+
+} // namespace zoobrix
