@@ -14,6 +14,7 @@
 #include "platform/desktoplauncher.h"
 #include "platform/handlerguard.h"
 #include "platform/instancelock.h"
+#include "platform/mailcomposer.h"
 #include "platform/modalrun.h"
 #include "platform/toolkitsetup.h"
 #include "profiles/profileapplication.h"
@@ -26,10 +27,13 @@
 #include "supervision/restartwatchdog.h"
 #include "supervision/ttijdklokform.h"
 #include "themes/favouritespart.h"
+#include "themes/packagepart.h"
 #include "themes/taktiefthemaform.h"
 #include "themes/talgemeenthemaform.h"
+#include "themes/tdownloadinternetprogress.h"
 #include "themes/themeareapart.h"
 #include "themes/thintform.h"
+#include "themes/tnieuwenaam.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -204,6 +208,7 @@ int main(int argc, char* argv[])
     std::unique_ptr<WizardParentsMenu> wizardParentsMenu;
     std::unique_ptr<zoobrix::Tstartscherm> wizard;
     std::unique_ptr<FirstRunWizard> firstRunWizard;
+    std::unique_ptr<zoobrix::PackagePart> packages;
     zoobrix::RestartWatchdog watchdog(setup.input.programFolder, browserProgram());
     // Messages for a parent, over the clock dialog while it shows.
     const zoobrix::Ttijdklokform::Tell tell = [&](const std::string& text) {
@@ -311,6 +316,24 @@ int main(int argc, char* argv[])
         application->add_window(*themeManagerDialog);
         mainWindow->desktopGuard().watchOwnWindow(*themeManagerDialog);
         mainWindow->themeArea().attachDialogs(*themeManagerDialog, *activeThemeDialog);
+        // Theme packages: export, import and the download of a package from the themes page, with the
+        // progress window and the new-name prompt.
+        zoobrix::Transfer::Options packageTransfers;
+        packageTransfers.httpProxy = context.guardAddress();
+        packages = std::make_unique<zoobrix::PackagePart>(zoobrix::PackagePart::Setup{
+            context.state, context.folders.themesFolder, context.folders.downloadsFolder,
+            context.settings.productSiteHost(), packageTransfers, *mainWindow, mainWindow->favourites(),
+            mainWindow->themeArea(), *themeManagerDialog, *activeThemeDialog, themeTell, themeAsk,
+            [&mainWindow](const std::string& address) { mainWindow->navigateTo(address); },
+            [&mainWindow] { mainWindow->fillBrowserPage(); },
+            [&mainWindow] { mainWindow->desktopGuard().stopWindowWatcher(); },
+            zoobrix::MailComposer::available()});
+        mainWindow->desktopGuard().watchOwnWindow(packages->progressWindow());
+        mainWindow->desktopGuard().watchOwnWindow(packages->newNamePrompt());
+        mainWindow->signalThemePackage().connect([&packages](const std::string& address) {
+            zoobrix::guarded("a theme package",
+                             [&packages, &address] { packages->downloadPackage(address); });
+        });
         // The clock dialog from the parents' menu bar, modal; it opens on the time clock's page.
         mainWindow->parentsMenu().signalEntry(zoobrix::ParentsMenuPart::Entry::clocks).connect([&] {
             clockDialog->set_modal(true);
@@ -349,6 +372,7 @@ int main(int argc, char* argv[])
     firstRunWizard.reset();
     wizard.reset();
     wizardParentsMenu.reset();
+    packages.reset();
     themeManagerDialog.reset();
     activeThemeDialog.reset();
     // The user manager's end lifts the lockdown.

@@ -17,11 +17,15 @@ struct PageName
     const char* name;
 };
 
-constexpr std::array<PageName, 3> pageNames = {{
+constexpr std::array<PageName, 4> pageNames = {{
     {Taktiefthemaform::Page::saveAs, "opslaanalstab"},
     {Taktiefthemaform::Page::deleteTheme, "verwijdertab"},
     {Taktiefthemaform::Page::addTheme, "toevoegentab"},
+    {Taktiefthemaform::Page::exportTheme, "exporttab"},
 }};
+
+constexpr std::array<const char*, 2> emailEntries = {"emailknop", "exportemail"};
+constexpr std::array<const char*, 2> localEntries = {"exportlokaalknop", "exportlokaal"};
 
 bool onlyBlanks(const std::string& text)
 {
@@ -74,9 +78,27 @@ Taktiefthemaform::Taktiefthemaform(BaseObjectType* object, const Glib::RefPtr<Gt
             guarded("an active-theme page", [this, page] { selectPage(page); });
         });
     }
-    // The URL lists and the export have no pages in this dialog yet: their groups are not shown.
+    // The URL lists have no pages in this dialog yet: their group is not shown.
     uiWidget<Gtk::Widget>(builder, "urlgroep").set_visible(false);
-    uiWidget<Gtk::Widget>(builder, "exportgroep").set_visible(false);
+    for (const char* id : emailEntries) {
+        uiWidget<Gtk::Button>(builder, id).signal_clicked().connect([this] {
+            guarded("Email", [this] {
+                if (m_exporter.email) {
+                    m_exporter.email();
+                }
+            });
+        });
+    }
+    for (const char* id : localEntries) {
+        uiWidget<Gtk::Button>(builder, id).signal_clicked().connect([this] {
+            guarded("Local...", [this] {
+                if (m_exporter.local) {
+                    m_exporter.local();
+                }
+            });
+        });
+    }
+    setExporter({});
     uiWidget<Gtk::Button>(builder, "sluitknop").signal_clicked().connect([this] { close(); });
     m_save.signal_clicked().connect([this] { guarded("Save", [this] { saveClicked(); }); });
     m_nameField.signal_activate().connect([this] {
@@ -125,7 +147,22 @@ void Taktiefthemaform::selectPage(Page page)
         addSelectionChanged();
         break;
     case Page::deleteTheme:
+    case Page::exportTheme:
         break;
+    }
+}
+
+void Taktiefthemaform::setExporter(Exporter exporter)
+{
+    m_exporter = std::move(exporter);
+    const bool exports = static_cast<bool>(m_exporter.local);
+    uiWidget<Gtk::Widget>(m_builder, "exportgroep").set_visible(exports);
+    uiWidget<Gtk::Widget>(m_builder, "exportlokaal").set_visible(exports);
+    for (const char* id : emailEntries) {
+        auto& entry = uiWidget<Gtk::Button>(m_builder, id);
+        entry.set_visible(exports);
+        entry.set_sensitive(m_exporter.emailAvailable && m_exporter.email);
+        entry.set_label(!exports || m_exporter.emailAvailable ? "Email" : emailNotAvailable);
     }
 }
 
@@ -143,7 +180,7 @@ std::optional<Taktiefthemaform::Page> Taktiefthemaform::selectedPage() const
 void Taktiefthemaform::showActiveName()
 {
     const std::string text = "Active theme: " + m_manager.activeTheme();
-    for (const char* id : {"actief1", "actief2", "actief3"}) {
+    for (const char* id : {"actief1", "actief2", "actief3", "actief4"}) {
         uiWidget<Gtk::Label>(m_builder, id).set_text(text);
     }
 }

@@ -14,9 +14,10 @@
 namespace zoobrix {
 
 // The active-theme editor "Edit active theme": saving the active theme under another name, deleting it
-// and adding another theme to it, each on its page, chosen by a side bar. The URL-list and export groups
-// of the side bar stay hidden until their pages are part of the dialog. The rules are ThemeManager's;
-// messages and questions go through the functions given (modal boxes over this dialog in the program).
+// and adding another theme to it, and the export of the active theme, each on its page, chosen by a side
+// bar. The URL-list group of the side bar stays hidden until its pages are part of the dialog. The rules are
+// ThemeManager's; messages and questions go through the functions given (modal boxes over this dialog in the
+// program).
 class Taktiefthemaform final : public Gtk::Window, private ThemeManager::Questions
 {
 public:
@@ -27,8 +28,18 @@ public:
     {
         saveAs,      // opslaanalstab
         deleteTheme, // verwijdertab
-        addTheme     // toevoegentab
+        addTheme,    // toevoegentab
+        exportTheme  // exporttab
     };
+
+    // The export entries: "Email" and "Local..." of the export group and of the export page.
+    struct Exporter
+    {
+        bool emailAvailable = false; // the desktop can hand a message to a mail program
+        std::function<void()> email;
+        std::function<void()> local;
+    };
+    static constexpr const char* emailNotAvailable = "Email (not available)";
 
     using Tell = std::function<void(Gtk::Window& over, const std::string& text)>;
     using Ask = std::function<bool(Gtk::Window& over, const std::string& question)>;
@@ -42,6 +53,10 @@ public:
     ~Taktiefthemaform() override;
     Taktiefthemaform(const Taktiefthemaform&) = delete;
     Taktiefthemaform& operator=(const Taktiefthemaform&) = delete;
+
+    // The export group and page are shown once they can export; without e-mail the entry reads
+    // "Email (not available)" and is disabled.
+    void setExporter(Exporter exporter);
 
     // Shows the dialog modal over parent on page.
     void showOver(Gtk::Window& parent, Page page);
@@ -92,6 +107,7 @@ private:
     Gtk::Button& m_add; // "Add"
     ThemeListBox m_addList;
     std::vector<std::string> m_savedNames;
+    Exporter m_exporter;
     Glib::RefPtr<Gtk::CssProvider> m_style;
 };
 

@@ -158,6 +158,12 @@ void Talgemeenthemaform::setImportStarter(ImportStarter starter)
     }
 }
 
+void Talgemeenthemaform::refillSelectList()
+{
+    m_openList.fill(m_manager.themeList());
+    m_openStatus.set_text(noSelection);
+}
+
 bool Talgemeenthemaform::activateImported() const
 {
     return m_activateNew.get_active();

@@ -56,6 +56,8 @@ public:
 
     // The imports start here once they exist; until then their entries are disabled.
     void setImportStarter(ImportStarter starter);
+    // The list of the select page is filled again (after a download).
+    void refillSelectList();
     // "Activate the imported theme": off when the program starts, kept for the rest of the run.
     bool activateImported() const;
 

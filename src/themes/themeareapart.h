@@ -1,10 +1,13 @@
 #pragma once
 
 #include <gtkmm/builder.h>
+#include <gtkmm/label.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 #include <optional>
 #include <sigc++/sigc++.h>
+#include <string>
+#include <vector>
 
 namespace zoobrix {
 
@@ -21,8 +24,9 @@ class ThemeAreaPart
 public:
     enum class Page
     {
-        navigate,  // Themabewerkentab1
-        editThemes // importeertab1
+        navigate,   // Themabewerkentab1
+        editThemes, // importeertab1
+        download    // Starttab
     };
 
     explicit ThemeAreaPart(const Glib::RefPtr<Gtk::Builder>& builder);
@@ -42,6 +46,18 @@ public:
     void generalEditClicked();   // the theme manager on "Select a theme"
     void generalImportClicked(); // the theme manager on its import page
     void activeEditClicked();    // the active-theme editor on "Save as"
+    void activeExportClicked();  // the active-theme editor on its export page
+
+    // The download page: shown with an empty list; a downloaded theme added to the list; the panel of
+    // its link "Download more theme's".
+    void showDownloadPage();
+    void addDownloaded(const std::string& name);
+    const std::vector<std::string>& downloadedNames() const { return m_downloaded; }
+    void setMoreLinkVisible(bool visible);
+    bool moreLinkVisible() const;
+    // "Download more theme's".
+    void moreThemesClicked();
+    sigc::signal<void()>& signalMoreThemes() { return m_moreThemes; }
 
     // "Close": the top area is to show the navigation tab again.
     sigc::signal<void()>& signalClose() { return m_close; }
@@ -50,6 +66,10 @@ private:
     Gtk::Window* mainWindow() const;
 
     Gtk::Stack& m_pages; // themapagina
+    Gtk::Label& m_downloadList;
+    Gtk::Widget& m_moreLinkPanel;
+    std::vector<std::string> m_downloaded;
+    sigc::signal<void()> m_moreThemes;
     Talgemeenthemaform* m_themeManager = nullptr;
     Taktiefthemaform* m_activeTheme = nullptr;
     sigc::signal<void()> m_close;

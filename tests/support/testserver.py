@@ -7,6 +7,7 @@ absolute form ("GET http://kids.example/page HTTP/1.1"). Pages come from a JSON 
     {"http://kids.example/": {"status": 200, "type": "text/html", "body": "<p>hi</p>"},
      "http://kids.example/old": {"status": 302, "headers": {"Location": "http://kids.example/"}}}
 
+An entry with "body_file" answers with that file's bytes instead of "body" (packages, pictures).
 An address that is not in the map answers 404. Every request is appended to the log file as one line,
 "METHOD URL", flushed at once: that log is the evidence of what the browser fetched. A request to open a
 WebSocket ("Upgrade: websocket"), at any address, is logged the same way and then accepted: the server
@@ -95,7 +96,11 @@ def main():
                 entry = site.get(f"{parts.scheme}://{parts.netloc}{parts.path}")
             if entry is None:
                 entry = {"status": 404, "type": "text/plain", "body": "not found"}
-            body = entry.get("body", "").encode("utf-8")
+            if "body_file" in entry:
+                with open(entry["body_file"], "rb") as served:
+                    body = served.read()
+            else:
+                body = entry.get("body", "").encode("utf-8")
             self.send_response(entry.get("status", 200))
             self.send_header("Content-Type", entry.get("type", "text/html; charset=utf-8"))
             self.send_header("Content-Length", str(len(body)))

@@ -21,6 +21,7 @@ struct SitePage
     std::string type = "text/html; charset=utf-8";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
+    std::filesystem::path bodyFile; // when set, the body is this file's bytes (any bytes, not only text)
 };
 
 // Absolute addresses ("http://kids.example/page") and their answers; any other address answers 404.
