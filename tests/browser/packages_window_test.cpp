@@ -148,8 +148,10 @@ TEST_F(PackagesWindowTest, ADownloadFromTheThemesSiteShowsProgressAndTheDownload
     writeBytes(other / "20080101000000.zld", "[LinkProp]\r\nURL=http://vogels.example/\r\n");
     ASSERT_TRUE(ThemePackage(other, other).exportTheme("Vogels", m_root / "Vogels.zpk"));
     SiteMap site;
-    site["http://themes.example/pakketten/Vogels.zpk"] = {
-        200, "application/zip", "", {}, m_root / "Vogels.zpk"};
+    SitePage package;
+    package.type = "application/zip";
+    package.headers = {{bodyFileHeader, (m_root / "Vogels.zpk").string()}};
+    site["http://themes.example/pakketten/Vogels.zpk"] = package;
     fs::create_directories(m_root / "server");
     WebServer server(ZOOBRIX_PYTHON, ZOOBRIX_TEST_SERVER, m_root / "server", site);
     ASSERT_TRUE(server.ready());

@@ -7,7 +7,7 @@ absolute form ("GET http://kids.example/page HTTP/1.1"). Pages come from a JSON 
     {"http://kids.example/": {"status": 200, "type": "text/html", "body": "<p>hi</p>"},
      "http://kids.example/old": {"status": 302, "headers": {"Location": "http://kids.example/"}}}
 
-An entry with "body_file" answers with that file's bytes instead of "body" (packages, pictures).
+A header "X-Test-Body-File" is not sent: the answer's body is then the bytes of the file it names.
 An address that is not in the map answers 404. Every request is appended to the log file as one line,
 "METHOD URL", flushed at once: that log is the evidence of what the browser fetched. A request to open a
 WebSocket ("Upgrade: websocket"), at any address, is logged the same way and then accepted: the server
@@ -26,6 +26,8 @@ import sys
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
+
+BODY_FILE_HEADER = "X-Test-Body-File"
 
 WEBSOCKET_GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 
@@ -96,8 +98,10 @@ def main():
                 entry = site.get(f"{parts.scheme}://{parts.netloc}{parts.path}")
             if entry is None:
                 entry = {"status": 404, "type": "text/plain", "body": "not found"}
-            if "body_file" in entry:
-                with open(entry["body_file"], "rb") as served:
+            headers = dict(entry.get("headers", {}))
+            body_file = headers.pop(BODY_FILE_HEADER, None)
+            if body_file is not None:
+                with open(body_file, "rb") as served:
                     body = served.read()
             else:
                 body = entry.get("body", "").encode("utf-8")
@@ -105,7 +109,7 @@ def main():
             self.send_header("Content-Type", entry.get("type", "text/html; charset=utf-8"))
             self.send_header("Content-Length", str(len(body)))
             self.send_header("Cache-Control", "no-store")
-            for k, v in entry.get("headers", {}).items():
+            for k, v in headers.items():
                 self.send_header(k, v)
             self.end_headers()
             if with_body:

@@ -62,7 +62,6 @@ std::string siteMapJson(const SiteMap& site)
         first = false;
         json += jsonString(address) + ": {\"status\": " + std::to_string(page.status) +
                 ", \"type\": " + jsonString(page.type) + ", \"body\": " + jsonString(page.body) +
-                (page.bodyFile.empty() ? "" : ", \"body_file\": " + jsonString(page.bodyFile.string())) +
                 ", \"headers\": {";
         bool firstHeader = true;
         for (const auto& [name, value] : page.headers) {

@@ -21,8 +21,11 @@ struct SitePage
     std::string type = "text/html; charset=utf-8";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
-    std::filesystem::path bodyFile; // when set, the body is this file's bytes (any bytes, not only text)
 };
+
+// A header of a SitePage by this name is not sent: its value names a file whose bytes (any bytes, not
+// only text) are the answer's body.
+inline constexpr const char* bodyFileHeader = "X-Test-Body-File";
 
 // Absolute addresses ("http://kids.example/page") and their answers; any other address answers 404.
 using SiteMap = std::map<std::string, SitePage>;
