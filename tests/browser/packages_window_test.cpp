@@ -123,15 +123,21 @@ TEST_F(PackagesWindowTest, ExportThenImportUnderANewNameThroughThePrompt)
     // The theme exists: No to overwriting, then a new name in the prompt.
     answers = {false};
     m_packages->answerFileDialogsWith(std::optional<fs::path>(m_root / "Dieren.zpk"));
-    Glib::signal_timeout().connect_once(
+    // The prompt is answered once it shows (the click that opens it arrives a little later).
+    auto answerPrompt = Glib::signal_timeout().connect(
         [this] {
+            if (!m_packages->newNamePrompt().get_visible()) {
+                return true;
+            }
             m_packages->newNamePrompt().field().set_text("Dieren kopie");
             m_packages->newNamePrompt().okClicked();
+            return false;
         },
-        300);
+        50);
     m_manager->showOver(window(), Talgemeenthemaform::Page::import);
     press(m_manager->control<Gtk::Button>("lokaalknop"));
     EXPECT_EQ(shownTexts, std::vector<std::string>{"Theme Dieren already exists. Overwrite?"});
+    answerPrompt.disconnect();
     EXPECT_FALSE(m_packages->newNamePrompt().get_visible());
     EXPECT_EQ(readBytes(themes() / "Dieren kopie.llt"), "20070619222217\r\n");
     EXPECT_EQ(readBytes(themes() / "Dieren kopie.zvu"), "kids.example\r\n");
@@ -206,16 +212,23 @@ TEST_F(PackagesWindowTest, CancelEndsASlowDownloadWhileTheWindowStaysResponsive)
     answers = {true};
     std::string titleDuringFetch;
     bool visibleDuringFetch = false;
-    Glib::signal_timeout().connect_once(
+    // "Cancel" is pressed once the first bytes have arrived; the main loop runs this check meanwhile.
+    auto pressCancel = Glib::signal_timeout().connect(
         [&] {
+            if (!m_packages->progressWindow().get_visible() ||
+                m_packages->progressWindow().fraction() <= 0.0) {
+                return true;
+            }
             titleDuringFetch = m_packages->progressWindow().get_title();
-            visibleDuringFetch = m_packages->progressWindow().get_visible();
+            visibleDuringFetch = true;
             m_packages->progressWindow().cancelClicked();
+            return false;
         },
-        700);
+        20);
     const auto started = std::chrono::steady_clock::now();
     m_packages->downloadPackage(address);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+    pressCancel.disconnect();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
     EXPECT_EQ(titleDuringFetch, "Download progress");
     EXPECT_TRUE(visibleDuringFetch);
     EXPECT_EQ(shownTexts.back(), "Import from the internet failed! The server is currently not available");

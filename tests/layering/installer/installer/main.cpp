@@ -1,2 +1,2 @@
-#include "themes/themepackage.h"
 #include "browser/modalquestion.h"
+#include "themes/themepackage.h"
