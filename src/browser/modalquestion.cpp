@@ -1,73 +1,21 @@
 #include "browser/modalquestion.h"
 
-#include <gdk/gdkkeysyms.h>
-#include <gtkmm.h>
+#include "platform/messagebox.h"
 
 namespace zoobrix {
 
 bool ModalQuestion::run(Gtk::Window& parent, const Glib::ustring& text, Buttons buttons,
                         const Glib::ustring& title)
 {
-    Gtk::Window box;
-    box.set_name(windowName);
-    box.set_title(title);
-    box.set_transient_for(parent);
-    box.set_modal(true);
-    box.set_resizable(false);
-    box.set_hide_on_close(true);
-
-    Gtk::Box content(Gtk::Orientation::VERTICAL, 16);
-    content.set_margin(20);
-    Gtk::Label message(text);
-    message.set_wrap(true);
-    message.set_max_width_chars(60);
-    content.append(message);
-
-    Gtk::Box row(Gtk::Orientation::HORIZONTAL, 10);
-    row.set_halign(Gtk::Align::CENTER);
-    content.append(row);
-
-    bool answer = false;
-    Gtk::Button yes(buttons == Buttons::ok ? "OK" : "Yes");
-    yes.set_name(buttons == Buttons::ok ? okName : yesName);
-    yes.signal_clicked().connect([&] {
-        answer = true;
-        box.hide();
-    });
-    row.append(yes);
-    Gtk::Button no("No");
-    no.set_name(noName);
-    no.signal_clicked().connect([&] {
-        answer = false;
-        box.hide();
-    });
-    if (buttons == Buttons::yesNo) {
-        row.append(no);
-    }
-    box.set_child(content);
-    box.set_default_widget(yes);
-
-    auto keys = Gtk::ShortcutController::create();
-    keys->set_scope(Gtk::ShortcutScope::LOCAL);
-    keys->add_shortcut(
-        Gtk::Shortcut::create(Gtk::KeyvalTrigger::create(GDK_KEY_Escape),
-                              Gtk::CallbackAction::create([&](Gtk::Widget&, const Glib::VariantBase&) {
-                                  answer = false;
-                                  box.hide();
-                                  return true;
-                              })));
-    box.add_controller(keys);
-
-    auto loop = Glib::MainLoop::create();
-    auto hidden = box.signal_hide().connect([&] { loop->quit(); });
-    box.present();
-    yes.grab_focus();
-    if (box.get_visible()) {
-        loop->run();
-    }
-    hidden.disconnect();
-    box.hide();
-    return answer;
+    const bool question = buttons == Buttons::yesNo;
+    MessageBox box;
+    box.title = title;
+    box.windowName = windowName;
+    box.yesLabel = question ? "Yes" : "OK";
+    box.yesName = question ? yesName : okName;
+    box.noLabel = question ? "No" : "";
+    box.noName = noName;
+    return box.run(parent, text);
 }
 
 } // namespace zoobrix

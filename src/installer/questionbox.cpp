@@ -1,7 +1,6 @@
 #include "installer/questionbox.h"
 
-#include <gdk/gdkkeysyms.h>
-#include <gtkmm.h>
+#include "platform/messagebox.h"
 
 namespace zoobrix {
 
@@ -17,67 +16,13 @@ void QuestionBox::tell(Gtk::Window& parent, const Glib::ustring& text)
 
 bool QuestionBox::run(Gtk::Window& parent, const Glib::ustring& text, bool question)
 {
-    Gtk::Window box;
-    box.set_name(windowName);
-    box.set_title(title);
-    if (parent.get_visible()) {
-        box.set_transient_for(parent);
-    }
-    box.set_modal(true);
-    box.set_resizable(false);
-    box.set_hide_on_close(true);
-
-    Gtk::Box content(Gtk::Orientation::VERTICAL, 16);
-    content.set_margin(20);
-    content.set_size_request(320, -1);
-    Gtk::Label message(text);
-    message.set_wrap(true);
-    message.set_max_width_chars(60);
-    content.append(message);
-
-    Gtk::Box row(Gtk::Orientation::HORIZONTAL, 10);
-    row.set_halign(Gtk::Align::CENTER);
-    content.append(row);
-
-    bool answer = false;
-    Gtk::Button yes(question ? "Ja" : "OK");
-    yes.signal_clicked().connect([&] {
-        answer = true;
-        box.hide();
-    });
-    row.append(yes);
-    Gtk::Button no("Nee");
-    no.signal_clicked().connect([&] {
-        answer = false;
-        box.hide();
-    });
-    if (question) {
-        row.append(no);
-    }
-    box.set_child(content);
-    box.set_default_widget(yes);
-
-    auto keys = Gtk::ShortcutController::create();
-    keys->set_scope(Gtk::ShortcutScope::LOCAL);
-    keys->add_shortcut(
-        Gtk::Shortcut::create(Gtk::KeyvalTrigger::create(GDK_KEY_Escape),
-                              Gtk::CallbackAction::create([&](Gtk::Widget&, const Glib::VariantBase&) {
-                                  answer = false;
-                                  box.hide();
-                                  return true;
-                              })));
-    box.add_controller(keys);
-
-    auto loop = Glib::MainLoop::create();
-    auto hidden = box.signal_hide().connect([&] { loop->quit(); });
-    box.present();
-    yes.grab_focus();
-    if (box.get_visible()) {
-        loop->run();
-    }
-    hidden.disconnect();
-    box.hide();
-    return answer;
+    MessageBox box;
+    box.title = title;
+    box.windowName = windowName;
+    box.yesLabel = question ? "Ja" : "OK";
+    box.noLabel = question ? "Nee" : "";
+    box.minimumWidth = 320;
+    return box.run(parent, text);
 }
 
 } // namespace zoobrix
