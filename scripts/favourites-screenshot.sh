@@ -131,7 +131,7 @@ SHOOT
 env http_proxy="$proxy" https_proxy="$proxy" no_proxy= \
     ZOOBRIX_COMMON_APPDATA="$work/common" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" \
     XDG_DATA_HOME="$work/share" XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory \
-    GST_PLUGIN_FEATURE_RANK=openalsink:NONE,pulsesink:NONE \
+    GST_PLUGIN_FEATURE_RANK=openalsink:NONE,pulsesink:NONE,jackaudiosink:NONE \
     PROGRAM="$program" WORK="$work" OUT="$out" \
     xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/shoot.sh"
 echo "written: $out/favourites-{hover,open,menu,theme}.png"

@@ -12,7 +12,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_CACHE_HOME=$scratch/cache XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data
 export GSETTINGS_BACKEND=memory
-export GST_PLUGIN_FEATURE_RANK=openalsink:NONE,pulsesink:NONE
+export GST_PLUGIN_FEATURE_RANK=openalsink:NONE,pulsesink:NONE,jackaudiosink:NONE
 unset ZOOBRIX_COMMON_APPDATA
 
 cd "$ZOOBRIX_BUILD_DIR"

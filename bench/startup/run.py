@@ -489,7 +489,7 @@ def base_environment(run_dir, shared_dir, display, bus, screen_size, extra):
         # registry and Mesa's shader cache.
         "GST_REGISTRY": str(shared_dir / "gst-registry.bin"),
         "MESA_SHADER_CACHE_DIR": str(shared_dir / "mesa-shader-cache"),
-        "GST_PLUGIN_FEATURE_RANK": "openalsink:NONE,pulsesink:NONE",
+        "GST_PLUGIN_FEATURE_RANK": "openalsink:NONE,pulsesink:NONE,jackaudiosink:NONE",
         # No accessibility bus for either toolkit (GTK 4 and GTK 3 spell it differently).
         "GTK_A11Y": "none",
         "NO_AT_BRIDGE": "1",

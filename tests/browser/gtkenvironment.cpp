@@ -28,7 +28,7 @@ public:
         setenv("XDG_CONFIG_HOME", (m_scratch->path() / "config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (m_scratch->path() / "runtime").c_str(), 1);
         setenv("GSETTINGS_BACKEND", "memory", 1);
-        setenv("GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE", 1);
+        setenv("GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE,jackaudiosink:NONE", 1);
         // Port 1 on the loopback address: every request the engine makes fails at once, locally.
         setenv("http_proxy", "http://127.0.0.1:1", 1);
         setenv("https_proxy", "http://127.0.0.1:1", 1);

@@ -73,7 +73,7 @@ TEST(StartFavourites, TheStartUsersFavouritesAreInTheColumnAndAClickOpensOne)
         {"XDG_DATA_HOME", (root / "share").string()},
         {"XDG_CONFIG_HOME", (root / "config").string()},
         {"GSETTINGS_BACKEND", "memory"},
-        {"GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE"},
+        {"GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE,jackaudiosink:NONE"},
         {"http_proxy", server.proxyAddress()},
         {"https_proxy", server.proxyAddress()},
         {"no_proxy", ""},

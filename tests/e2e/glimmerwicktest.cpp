@@ -185,7 +185,7 @@ EnvironmentChanges GlimmerwickTest::programEnvironment() const
         {"XDG_CONFIG_HOME", (m_root / "config").string()},
         {"GSETTINGS_BACKEND", "memory"},
         // No sound card here: the sounds are played to no device, but their files are still opened.
-        {"GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE"},
+        {"GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE,jackaudiosink:NONE"},
         // The media framework's list of plug-ins is made once for all the runs, not in each fresh cache.
         {"GST_REGISTRY_1_0", ZOOBRIX_E2E_GST_REGISTRY},
         {"MESA_SHADER_CACHE_DISABLE", "true"},

@@ -142,7 +142,7 @@ public:
         setenv("XDG_DATA_HOME", (dir / "share").c_str(), 1);
         setenv("HOME", (dir / "home").c_str(), 1);
         setenv("GSETTINGS_BACKEND", "memory", 1);
-        setenv("GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE", 1);
+        setenv("GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE,jackaudiosink:NONE", 1);
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
 
         test::writeBytes(dir / "site.json", siteMap);

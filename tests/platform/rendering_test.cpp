@@ -171,7 +171,7 @@ int main(int argc, char** argv)
     // As the program does before the toolkit starts.
     zoobrix::useSoftwareWindowDrawing();
     setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE", 1);
+    setenv("GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE,jackaudiosink:NONE", 1);
     if (!gtk_init_check()) {
         std::fprintf(stderr, "no display: run the tests under xvfb-run\n");
         return 1;
