@@ -23,13 +23,15 @@ ALLOWED = {
     "media": ("filter", "profiles", "themes") + LOGIC,
     # The clocks, the lockdown and the watcher: the time clock answers the navigation gate's question.
     "supervision": ("filter", "profiles", "themes") + LOGIC,
+    # The parents' quick menu: blocks and allows through the filter's review.
+    "quickmenu": ("filter", "profiles", "themes") + LOGIC,
     # The web engine's extension runs inside the web processes and judges by the filter's rules.
     "platform/webextension": ("filter", "platform", "common"),
     # Programs.
     "tools": ("filter", "profiles", "themes") + LOGIC,
     "installer": ("themes",) + LOGIC,
     "watchdog": (),
-    "browser": ("supervision", "media", "filter", "profiles", "themes") + LOGIC,
+    "browser": ("supervision", "quickmenu", "media", "filter", "profiles", "themes") + LOGIC,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+(?:/[^"/]+)*)/[^"/]+"')

@@ -48,6 +48,8 @@ public:
     static constexpr std::string_view turnFilterOn = "Turn filter on";
     static constexpr std::string_view filterOnText = "Filter on";
     static constexpr std::string_view filterOffText = "Filter off";
+    static constexpr std::string_view listsNotSaved =
+        "The lists of the theme could not be saved. The change holds until the browser is closed.";
 
     // The review dialog's button.
     enum class Action

@@ -17,13 +17,6 @@
 
 namespace zoobrix {
 
-namespace {
-
-constexpr const char* listsNotSaved = "The lists of the theme could not be saved. The change holds until the "
-                                      "browser is closed.";
-
-} // namespace
-
 ReviewPart::ReviewPart(const Glib::RefPtr<Gtk::Builder>& builder, Gtk::Window& mainWindow,
                        MainWindowHost& host, BrowserView& browser, Services services, Ttoevoeger& dialog)
     : m_mainWindow(mainWindow), m_host(host), m_browser(browser), m_services(services), m_dialog(dialog),
@@ -154,7 +147,7 @@ bool ReviewPart::saveUrlLists()
         return true;
     }
     g_log(logDomain, G_LOG_LEVEL_DEBUG, "the review's change of the lists was not saved");
-    showMessage(listsNotSaved);
+    showMessage(std::string(BlockedReview::listsNotSaved));
     return false;
 }
 
