@@ -12,6 +12,7 @@
 #include "filter/ttoevoeger.h"
 #include "platform/browserview.h"
 #include "platform/desktoplauncher.h"
+#include "platform/desktopplayer.h"
 #include "platform/handlerguard.h"
 #include "platform/instancelock.h"
 #include "platform/mailcomposer.h"
@@ -20,6 +21,7 @@
 #include "profiles/profileapplication.h"
 #include "profiles/tgebruikersform.h"
 #include "profiles/tstartscherm.h"
+#include "quickmenu/tpopper.h"
 #include "supervision/clockspart.h"
 #include "supervision/desktopguard.h"
 #include "supervision/parentsmenu.h"
@@ -339,6 +341,40 @@ int main(int argc, char* argv[])
             clockDialog->set_modal(true);
             clockDialog->showOver(*mainWindow);
         });
+        // The quick menu's entries (the menu itself is part of the main window). The user manager opened
+        // from it comes back on its open-user page.
+        const auto openUserManager = [&](bool onOpenUserPage) {
+            if (onOpenUserPage) {
+                userManager->selectPage(zoobrix::Tgebruikersform::Page::openUser);
+            }
+            userManager->showOver(*mainWindow);
+            auto closed = std::make_shared<sigc::connection>();
+            *closed = userManager->signal_hide().connect([&userManager, closed] {
+                userManager->selectPage(zoobrix::Tgebruikersform::Page::openUser);
+                closed->disconnect();
+            });
+        };
+        mainWindow->quickMenu().setActions(zoobrix::Tpopper::Actions{
+            [openUserManager] { openUserManager(true); },
+            [&] {
+                themeManagerDialog->showOver(*mainWindow, zoobrix::Talgemeenthemaform::Page::selectTheme);
+            },
+            [&] {
+                clockDialog->set_modal(true);
+                clockDialog->showOver(*mainWindow);
+            },
+            [&context] {
+                const std::filesystem::path help = context.folders.programFolder / "zoobrix3.hlp";
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(help, ec)) {
+                    g_log(zoobrix::logDomain, G_LOG_LEVEL_DEBUG, "there is no help file %s", help.c_str());
+                    return;
+                }
+                zoobrix::DesktopPlayer().open(help);
+            },
+            [openUserManager] { openUserManager(false); },
+            [&] { activeThemeDialog->showOver(*mainWindow, zoobrix::Taktiefthemaform::Page::saveAs); },
+            [&profiles] { profiles->createHomepage(); }});
         // The new-user wizard, last: the main window opens it on the first run.
         wizardParentsMenu = std::make_unique<WizardParentsMenu>(
             *parentsMenu, zoobrix::ParentPassword(context.folders.dataFolder), *mainWindow);

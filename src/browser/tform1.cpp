@@ -19,6 +19,7 @@
 #include "platform/soundplayer.h"
 #include "platform/uiwidget.h"
 #include "platform/x11desktoplock.h"
+#include "quickmenu/tpopper.h"
 #include "supervision/clockspart.h"
 #include "supervision/desktopguard.h"
 #include "supervision/parentsmenupart.h"
@@ -309,6 +310,10 @@ void TForm1::createParts()
     m_parentsMenu = std::make_unique<ParentsMenuPart>(m_builder);
     // The parents' theme area in the top area, hidden until the menu bar opens it.
     m_themeArea = std::make_unique<ThemeAreaPart>(m_builder);
+    // The parents' quick menu, hidden until a right click while the menu bar or the theme area shows.
+    m_quickMenu = std::make_unique<Tpopper>(
+        m_builder, *this, *m_browser,
+        Tpopper::Services{c.state, c.lists, c.rules, c.blockedList, c.visitedSites, c.subresourceFilter});
 }
 
 void TForm1::attachReviewDialog(Ttoevoeger& dialog)
@@ -367,6 +372,11 @@ void TForm1::connectParts()
     m_parentsMenu->signalEntry(ParentsMenuPart::Entry::exit).connect([this] { exitProgram(); });
     // The theme area's "Close": the navigation tab again.
     m_themeArea->signalClose().connect([this] { showNavigationTab(); });
+    // The quick menu: opened by the right click, its active site following the browser.
+    m_quickMenuRequested.connect([this] { m_quickMenu->showMenu(); });
+    view.signalHistoryChanged().connect(
+        [this] { guarded("the quick menu's active site", [this] { m_quickMenu->updateActiveSite(); }); });
+    m_pageComplete.connect([this] { m_quickMenu->pageFinished(); });
 }
 
 sigc::signal<void(const std::string&)>& TForm1::signalThemePackage()

@@ -33,6 +33,7 @@ class SoundPlayer;
 class StatusIndicator;
 class StatusPart;
 class ThemeAreaPart;
+class Tpopper;
 
 // The main window: the child's full-screen, borderless screen with the navigation bar, the favourites
 // column, the browser in its resizable frame and the status bar; for a parent the theme area with the
@@ -147,6 +148,7 @@ public:
     DisplayPart& display() { return *m_display; }
     ParentsMenuPart& parentsMenu() { return *m_parentsMenu; }
     ThemeAreaPart& themeArea() { return *m_themeArea; }
+    Tpopper& quickMenu() { return *m_quickMenu; }
 
     // For tests only: a control of the window's layout by its name; throws std::out_of_range when there
     // is none of that type. Code of the program reaches controls only through the part that owns them.
@@ -198,6 +200,7 @@ private:
     std::unique_ptr<ParentsMenuPart> m_parentsMenu; // Panel33
     std::unique_ptr<ThemeAreaPart> m_themeArea;     // thematab
     std::unique_ptr<MediaPagePart> m_mediaPage;     // none when a test gave its own media decision
+    std::unique_ptr<Tpopper> m_quickMenu;           // the parents' quick menu over the window
 
     Glib::RefPtr<Gtk::GestureClick> m_hook;
     Glib::RefPtr<Gtk::CssProvider> m_style;
