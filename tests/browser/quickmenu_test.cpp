@@ -108,9 +108,12 @@ TEST_F(QuickMenuWindowTest, BlockAndAllowChangeTheListFilesAndThePage)
         EXPECT_FALSE(red) << address;
     }
 
+    const int pages = m_pagesFinished;
     menu().actionClicked();
     EXPECT_EQ(listFile(".zou"), Strings{"http://other.example/page"});
-    ASSERT_TRUE(runUntil([&] { return window().currentAddress() == "http://kids.example/"; }, 10s));
+    // Back to the page before; once it has finished, the list is drawn afresh.
+    ASSERT_TRUE(waitForPages(pages + 1));
+    EXPECT_EQ(window().currentAddress(), "http://kids.example/");
     int blockedAt = -1;
     const auto lines = menu().lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
