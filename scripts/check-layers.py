@@ -25,13 +25,15 @@ ALLOWED = {
     "supervision": ("filter", "profiles", "themes") + LOGIC,
     # The parents' quick menu: blocks and allows through the filter's review.
     "quickmenu": ("filter", "profiles", "themes") + LOGIC,
+    # Program updates: the parents' password, the progress window of the theme packages, the transfers.
+    "updates": ("supervision", "filter", "profiles", "themes") + LOGIC,
     # The web engine's extension runs inside the web processes and judges by the filter's rules.
     "platform/webextension": ("filter", "platform", "common"),
     # Programs.
     "tools": ("filter", "profiles", "themes") + LOGIC,
     "installer": ("themes",) + LOGIC,
     "watchdog": (),
-    "browser": ("supervision", "quickmenu", "media", "filter", "profiles", "themes") + LOGIC,
+    "browser": ("updates", "supervision", "quickmenu", "media", "filter", "profiles", "themes") + LOGIC,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+(?:/[^"/]+)*)/[^"/]+"')

@@ -25,6 +25,9 @@ ProgramSettings ProgramSettings::fromIni(const IniFile& ini)
     if (auto value = ini.value(hostsSection, "shortenerHost")) {
         settings.m_shortenerHost = std::move(*value);
     }
+    if (auto value = ini.value(updatesSection, "expectedPublisher")) {
+        settings.m_expectedPublisher = std::move(*value);
+    }
     return settings;
 }
 

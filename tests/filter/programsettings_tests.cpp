@@ -27,6 +27,15 @@ TEST(ProgramSettings, ReadsTheHostsSection)
     EXPECT_EQ(settings.shortenerHost(), "");                      // empty value: turned off
 }
 
+TEST(ProgramSettings, ReadsTheUpdatesPublisherKey)
+{
+    test::TempDir dir;
+    EXPECT_EQ(ProgramSettings::load(dir.path()).expectedPublisher(), "");
+    test::writeBytes(dir / "zoobrix.ini", "[Hosts]\r\nexpectedPublisher=wrong\r\n"
+                                          "[Updates]\r\nexpectedPublisher = q83vEjRWeJq83vEjRWeJ \r\n");
+    EXPECT_EQ(ProgramSettings::load(dir.path()).expectedPublisher(), "q83vEjRWeJq83vEjRWeJ");
+}
+
 TEST(ProgramSettings, UnknownProgramFolderGivesTheDefaults)
 {
     test::TempDir dir;
