@@ -36,6 +36,8 @@
 #include "themes/themeareapart.h"
 #include "themes/thintform.h"
 #include "themes/tnieuwenaam.h"
+#include "updates/programversion.h"
+#include "updates/updater.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -211,6 +213,7 @@ int main(int argc, char* argv[])
     std::unique_ptr<zoobrix::Tstartscherm> wizard;
     std::unique_ptr<FirstRunWizard> firstRunWizard;
     std::unique_ptr<zoobrix::PackagePart> packages;
+    std::unique_ptr<zoobrix::Updater> updates;
     zoobrix::RestartWatchdog watchdog(setup.input.programFolder, browserProgram());
     // Messages for a parent, over the clock dialog while it shows.
     const zoobrix::Ttijdklokform::Tell tell = [&](const std::string& text) {
@@ -224,10 +227,11 @@ int main(int argc, char* argv[])
         if (mainWindow) {
             return;
         }
-        // 3. Every window once, in this order: the main window, the hint window, the update offer, the
-        // blocked-address review, the time clock window, the quick menu, the lock and password dialogs,
-        // the user manager, the active-theme editor, the theme manager, the progress window, the new-name
-        // prompt and the new-user wizard (handed to the main window with setNewUserWizard).
+        // 3. Every window once, in this order: the main window, the hint window, the blocked-address
+        // review, the time clock window, the quick menu, the lock and password dialogs, the user manager,
+        // the active-theme editor, the theme manager, the progress window, the new-name prompt, the update
+        // offer (it shows its download in the progress window) and the new-user wizard (handed to the main
+        // window with setNewUserWizard).
         // The main window; creating it runs the main initialiser.
         mainWindow = zoobrix::TForm1::create(context, setup);
         application->add_window(*mainWindow);
@@ -332,6 +336,25 @@ int main(int argc, char* argv[])
             zoobrix::MailComposer::available()});
         mainWindow->desktopGuard().watchOwnWindow(packages->progressWindow());
         mainWindow->desktopGuard().watchOwnWindow(packages->newNamePrompt());
+        // The update offer, with the same progress window; the update timer of the parents' menu starts its
+        // check. A verified installer that was started ends the program as the parents' Exit does.
+        updates = std::make_unique<zoobrix::Updater>(zoobrix::Updater::Setup{
+            context.folders.programFolder,
+            context.folders.dataFolder,
+            context.folders.downloadsFolder,
+            context.settings,
+            std::string(zoobrix::MainInitialiser::applicationTitle),
+            std::string(zoobrix::programVersion),
+            packageTransfers,
+            *mainWindow,
+            packages->progressWindow(),
+            [](Gtk::Window& over, const std::string& text) { zoobrix::ModalQuestion::tell(over, text); },
+            [&mainWindow] { mainWindow->exitProgram(); },
+            {}});
+        application->add_window(updates->window());
+        mainWindow->desktopGuard().watchOwnWindow(updates->window());
+        parentsMenu->lock().setUpdateCheck(
+            [&updates] { zoobrix::guarded("the update check", [&updates] { updates->check(); }); });
         mainWindow->signalThemePackage().connect([&packages](const std::string& address) {
             zoobrix::guarded("a theme package",
                              [&packages, &address] { packages->downloadPackage(address); });
@@ -408,6 +431,10 @@ int main(int argc, char* argv[])
     firstRunWizard.reset();
     wizard.reset();
     wizardParentsMenu.reset();
+    if (parentsMenu) {
+        parentsMenu->lock().setUpdateCheck({});
+    }
+    updates.reset();
     packages.reset();
     themeManagerDialog.reset();
     activeThemeDialog.reset();
