@@ -740,9 +740,10 @@ void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, bo
     // before any of it is looked at (the bits, then the buckets of the hosts that may be held, then their
     // slots), so a lookup in a large list waits for memory about three times, not three times per domain.
     constexpr std::size_t batch = 16;
-    std::array<std::string_view, batch> hosts;
-    std::array<std::uint32_t, batch> hashes{};
-    std::array<std::size_t, batch> firsts{};
+    // Where each host begins in the address's host; left uninitialised, as each is written before it is read.
+    std::array<std::size_t, batch> starts;
+    std::array<std::uint32_t, batch> hashes;
+    std::array<std::size_t, batch> firsts;
     const std::string_view hostText = address.host;
     const std::size_t mask = list.bucketCount - 1;
     const std::uint64_t bitMask = list.heldWords * 64 - 1;
@@ -751,8 +752,8 @@ void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, bo
     while (more) {
         std::size_t count = 0;
         while (more && count < batch) {
-            hosts[count] = hostText.substr(next);
-            hashes[count] = hashHost(hosts[count]);
+            starts[count] = next;
+            hashes[count] = hashHost(hostText.substr(next));
             __builtin_prefetch(&list.held[(heldBit(hashes[count], list.heldShift) & bitMask) >> 6]);
             ++count;
             const std::size_t dot =
@@ -766,7 +767,7 @@ void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, bo
                 heldBit(hashes[k], list.heldShift) & static_cast<std::uint32_t>(bitMask);
             if ((list.held[bit >> 6] >> (bit & 63) & 1) != 0) {
                 __builtin_prefetch(&list.buckets[hashes[k] & mask]);
-                hosts[held] = hosts[k];
+                starts[held] = starts[k];
                 hashes[held] = hashes[k];
                 ++held;
             }
@@ -783,7 +784,7 @@ void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, bo
                 if (bucket.hash == hashes[k]) {
                     if (bucket.first < list.slotCount && list.slots[bucket.first].hostHash == hashes[k]) {
                         __builtin_prefetch(&list.slots[bucket.first]);
-                        hosts[found] = hosts[k];
+                        starts[found] = starts[k];
                         firsts[found] = bucket.first;
                         ++found;
                     }
@@ -792,7 +793,7 @@ void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, bo
             }
         }
         for (std::size_t k = 0; k < found; ++k) {
-            matchHost(list, hosts[k], firsts[k], address, anyFragment, matches);
+            matchHost(list, hostText.substr(starts[k]), firsts[k], address, anyFragment, matches);
         }
     }
 }
