@@ -123,6 +123,37 @@ void FavouritePanel::reloadSlot(std::size_t position)
     }
 }
 
+void FavouritePanel::removePlace(int number)
+{
+    if (number < 1 || number > m_favouriteCount) {
+        return;
+    }
+    const std::size_t removedLine = place(number).line;
+    setColour(number, SquareColour::normal);
+    for (int at = number; at < m_favouriteCount; ++at) {
+        const FavouritePlace& next = place(at + 1);
+        Favourite moved{next.record, next.picture, next.line};
+        if (moved.line > removedLine) {
+            --moved.line;
+        }
+        setPlace(at, moved);
+    }
+    emptyPlace(m_favouriteCount);
+    --m_favouriteCount;
+    m_selectedFavourite = -1;
+}
+
+void FavouritePanel::moveSelection(int to)
+{
+    if (isSelection(m_selectedFavourite)) {
+        setColour(m_selectedFavourite, SquareColour::normal);
+    }
+    m_selectedFavourite = to;
+    if (isSelection(to)) {
+        setColour(to, SquareColour::selected);
+    }
+}
+
 // --- Selecting and opening ---------------------------------------------------------------------------
 
 void FavouritePanel::selectFavourite(int slot)

@@ -124,6 +124,14 @@ public:
     // no place shows that line or the line cannot be read.
     void reloadSlot(std::size_t position);
 
+    // The favourite of a place was taken out of the favourites list: its square turns green, each place
+    // after it up to the last favourite takes the favourite of the next place (whose list line moved up by
+    // one), the last favourite's place is emptied, one favourite fewer is shown and none is selected. Places
+    // outside the favourites shown change nothing.
+    void removePlace(int number);
+    // The selection moves to another place: that square turns yellow, the old one green.
+    void moveSelection(int to);
+
     // --- Selecting and opening ---------------------------------------------------------------------
     // Selects a place and opens its favourite without the effects of a click. The selection holds only
     // when the browser took the address.

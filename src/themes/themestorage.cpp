@@ -400,16 +400,21 @@ bool ThemeStorage::removeLinkAt(std::string_view theme, std::size_t position) co
 
 bool ThemeStorage::swapLinks(std::string_view theme, std::size_t position) const
 {
+    return swapLinkLines(theme, position, position + 1);
+}
+
+bool ThemeStorage::swapLinkLines(std::string_view theme, std::size_t first, std::size_t second) const
+{
     if (m_themesFolder.empty() || !isValidFileName(theme)) {
         return false;
     }
     const std::optional<std::filesystem::path> path =
         findNoCase(m_themesFolder, fileName(theme, listExtension));
     std::optional<std::vector<std::string>> lines = path ? readTextLines(*path) : std::nullopt;
-    if (!lines || lines->size() < 2 || position > lines->size() - 2) {
+    if (!lines || first >= lines->size() || second >= lines->size()) {
         return false;
     }
-    std::swap((*lines)[position], (*lines)[position + 1]);
+    std::swap((*lines)[first], (*lines)[second]);
     return writeTextLines(*path, *lines);
 }
 

@@ -105,6 +105,9 @@ public:
     bool removeLinkAt(std::string_view theme, std::size_t position) const;
     // Exchanges the lines at position and position + 1. False as for removeLinkAt.
     bool swapLinks(std::string_view theme, std::size_t position) const;
+    // Exchanges the lines at first and second, which need not be neighbours. False as for removeLinkAt
+    // (either position outside the list).
+    bool swapLinkLines(std::string_view theme, std::size_t first, std::size_t second) const;
 
     // Rewrites a legacy favourites list ("name.bmp=address" lines): each line becomes the name, with
     // its first ".bmp" (exact case) removed, and gets link data with that address. False when the list
