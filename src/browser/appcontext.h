@@ -7,6 +7,7 @@
 #include "filter/filterrules.h"
 #include "filter/gateservices.h"
 #include "filter/subresourcefilter.h"
+#include "filter/themelistaccess.h"
 #include "filter/urllists.h"
 #include "platform/filteringproxy.h"
 #include "platform/repeatingtimer.h"
@@ -67,6 +68,8 @@ struct AppContext
     // The blacklist of the engine's web processes, kept in step with the lists, the profile and the
     // filter switch.
     SubresourceFilter subresourceFilter;
+    // The lists as the theme area's editors change them: saving and loading keep the web processes in step.
+    ThemeListAccess listAccess{lists, subresourceFilter};
     // The proxy in front of the engine: every request the engine sends, whatever its road, is judged by
     // the same blacklist before it leaves the computer.
     FilteringProxy networkGuard;

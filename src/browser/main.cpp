@@ -9,6 +9,7 @@
 #include "browser/tform1.h"
 #include "core/commonappdata.h"
 #include "core/maininitialiser.h"
+#include "filter/reviewpart.h"
 #include "filter/ttoevoeger.h"
 #include "platform/browserview.h"
 #include "platform/desktoplauncher.h"
@@ -322,6 +323,16 @@ int main(int argc, char* argv[])
         application->add_window(*themeManagerDialog);
         mainWindow->desktopGuard().watchOwnWindow(*themeManagerDialog);
         mainWindow->themeArea().attachDialogs(*themeManagerDialog, *activeThemeDialog);
+        // The URL list pages edit the lists the filter uses; "Show in browser" opens an entry in the main
+        // browser. The review's "Go to URL manager" opens them on the whitelist.
+        activeThemeDialog->attachUrlLists(context.listAccess, [&mainWindow](const std::string& address) {
+            mainWindow->navigateTo(address);
+        });
+        if (zoobrix::ReviewPart* review = mainWindow->review()) {
+            review->setUrlManagerOpener([&mainWindow, &activeThemeDialog] {
+                activeThemeDialog->showOver(*mainWindow, zoobrix::Taktiefthemaform::Page::whitelist);
+            });
+        }
         // Theme packages: export, import and the download of a package from the themes page, with the
         // progress window and the new-name prompt.
         zoobrix::Transfer::Options packageTransfers;

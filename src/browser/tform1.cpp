@@ -3,6 +3,7 @@
 #include "browser/browserframepart.h"
 #include "browser/closerule.h"
 #include "browser/displaypart.h"
+#include "browser/modalquestion.h"
 #include "browser/navigationbarspart.h"
 #include "browser/progressgauge.h"
 #include "browser/statuspart.h"
@@ -23,6 +24,7 @@
 #include "supervision/clockspart.h"
 #include "supervision/desktopguard.h"
 #include "supervision/parentsmenupart.h"
+#include "themes/favouriteeditorpart.h"
 #include "themes/favouritespart.h"
 #include "themes/themeareapart.h"
 
@@ -314,6 +316,12 @@ void TForm1::createParts()
     m_quickMenu = std::make_unique<Tpopper>(
         m_builder, *this, *m_browser,
         Tpopper::Services{c.state, c.lists, c.rules, c.blockedList, c.visitedSites, c.subresourceFilter});
+    // The favourite editor's pages in the theme area and the selection page.
+    m_favouriteEditor = std::make_unique<FavouriteEditorPart>(
+        m_builder, *this, *m_browser, *m_favourites, *m_themeArea,
+        FavouriteEditorPart::Services{
+            c.state, ThemeStorage(c.folders.themesFolder, c.folders.downloadsFolder), c.listAccess,
+            [this](const std::string& text) { ModalQuestion::tell(*this, text); }});
 }
 
 void TForm1::attachReviewDialog(Ttoevoeger& dialog)

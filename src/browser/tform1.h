@@ -20,6 +20,7 @@ class MediaPagePart;
 class DesktopGuard;
 class DisplayPart;
 class DownloadsPart;
+class FavouriteEditorPart;
 class FavouritesPart;
 class FrameGeometry;
 class GatePart;
@@ -149,6 +150,7 @@ public:
     ParentsMenuPart& parentsMenu() { return *m_parentsMenu; }
     ThemeAreaPart& themeArea() { return *m_themeArea; }
     Tpopper& quickMenu() { return *m_quickMenu; }
+    FavouriteEditorPart& favouriteEditor() { return *m_favouriteEditor; }
 
     // For tests only: a control of the window's layout by its name; throws std::out_of_range when there
     // is none of that type. Code of the program reaches controls only through the part that owns them.
@@ -195,12 +197,13 @@ private:
     std::unique_ptr<ReviewPart> m_review;
     std::unique_ptr<FavouritesPart> m_favourites;
     std::unique_ptr<ClocksPart> m_clocks;
-    std::unique_ptr<DesktopGuard> m_desktop;        // the lockdown and the window watcher (Timer1)
-    std::unique_ptr<DisplayPart> m_display;         // the controls the profile shows and hides
-    std::unique_ptr<ParentsMenuPart> m_parentsMenu; // Panel33
-    std::unique_ptr<ThemeAreaPart> m_themeArea;     // thematab
-    std::unique_ptr<MediaPagePart> m_mediaPage;     // none when a test gave its own media decision
-    std::unique_ptr<Tpopper> m_quickMenu;           // the parents' quick menu over the window
+    std::unique_ptr<DesktopGuard> m_desktop;                // the lockdown and the window watcher (Timer1)
+    std::unique_ptr<DisplayPart> m_display;                 // the controls the profile shows and hides
+    std::unique_ptr<ParentsMenuPart> m_parentsMenu;         // Panel33
+    std::unique_ptr<ThemeAreaPart> m_themeArea;             // thematab
+    std::unique_ptr<FavouriteEditorPart> m_favouriteEditor; // its pages in the theme area, SelectPage
+    std::unique_ptr<MediaPagePart> m_mediaPage;             // none when a test gave its own media decision
+    std::unique_ptr<Tpopper> m_quickMenu;                   // the parents' quick menu over the window
 
     Glib::RefPtr<Gtk::GestureClick> m_hook;
     Glib::RefPtr<Gtk::CssProvider> m_style;

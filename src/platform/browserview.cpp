@@ -6,8 +6,10 @@
 #include "platform/hiddenbrowser.h"
 #include "platform/proxyenvironment.h"
 
+#include <bit>
 #include <deque>
 #include <gtkmm/widget.h>
+#include <memory>
 #include <system_error>
 #include <vector>
 #include <webkit/webkit.h>
@@ -723,6 +725,65 @@ void BrowserView::print()
     g_signal_connect(operation, "finished",
                      G_CALLBACK(+[](WebKitPrintOperation* op, gpointer) { g_object_unref(op); }), nullptr);
     webkit_print_operation_print(operation);
+}
+
+namespace {
+
+// A snapshot asked of the engine, until its answer comes.
+struct SnapshotRequest
+{
+    std::weak_ptr<void> view; // gone: the view was destroyed and nobody waits any more
+    std::function<void(std::optional<PageSnapshot>)> done;
+};
+
+std::optional<PageSnapshot> pixelsOf(GdkTexture* texture)
+{
+    const int width = gdk_texture_get_width(texture);
+    const int height = gdk_texture_get_height(texture);
+    if (width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    PageSnapshot snapshot;
+    snapshot.width = width;
+    snapshot.height = height;
+    snapshot.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    // The default memory format is B, G, R, A in memory: 0xAARRGGBB in a little-endian word.
+    static_assert(std::endian::native == std::endian::little, "pixels are read as bytes B, G, R, A");
+    gdk_texture_download(texture, reinterpret_cast<guchar*>(snapshot.pixels.data()),
+                         static_cast<gsize>(width) * sizeof(std::uint32_t));
+    for (std::uint32_t& pixel : snapshot.pixels) {
+        pixel |= 0xFF000000u; // a page on the screen is opaque
+    }
+    return snapshot;
+}
+
+} // namespace
+
+void BrowserView::takeSnapshot(std::function<void(std::optional<PageSnapshot>)> done)
+{
+    auto* request = new SnapshotRequest{std::shared_ptr<void>(d->m_self, d->m_self.get()), std::move(done)};
+    webkit_web_view_get_snapshot(
+        d->m_view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<SnapshotRequest> asked(static_cast<SnapshotRequest*>(data));
+            GError* error = nullptr;
+            GdkTexture* texture =
+                webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            std::optional<PageSnapshot> snapshot;
+            if (texture != nullptr) {
+                snapshot = pixelsOf(texture);
+                g_object_unref(texture);
+            } else {
+                g_log(logDomain, G_LOG_LEVEL_DEBUG, "the engine made no picture of the page: %s",
+                      error != nullptr ? error->message : "no reason given");
+                g_clear_error(&error);
+            }
+            const auto alive = std::static_pointer_cast<Private*>(asked->view.lock());
+            if (alive && *alive != nullptr && asked->done) {
+                asked->done(std::move(snapshot));
+            }
+        },
+        request);
 }
 
 std::string BrowserView::currentAddress() const

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <sigc++/sigc++.h>
 #include <string>
+#include <vector>
 
 namespace Gtk {
 class Widget;
@@ -46,6 +48,14 @@ struct NewWindowRequest
 {
     std::string url; // the address the window is to show (may be empty or "about:blank")
     bool userGesture = false;
+};
+
+// A picture of the page as the engine shows it: width × height pixels, rows from the top, each 0xAARRGGBB.
+struct PageSnapshot
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
 };
 
 // The embedded web engine (WebKitGTK), set up for a child: no dialogs of its own, no context menu, no
@@ -97,6 +107,10 @@ public:
     // The flag is kept for whoever asks.
     void setSilent(bool silent);
     bool silent() const;
+
+    // A picture of the visible part of the page, as the engine draws it, handed to done when the engine has
+    // made it; nothing when it could not. done is never called after this view is gone.
+    void takeSnapshot(std::function<void(std::optional<PageSnapshot>)> done);
 
     // Tells the extension in every web process to read the snapshot file again (after it was rewritten
     // with BlacklistSnapshot::write).

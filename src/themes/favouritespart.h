@@ -86,6 +86,7 @@ public:
     void listBox2Click(const std::string& name);
 
     const FavouritePanel& panel() const { return m_panel; }
+    FavouritePanel& panel() { return m_panel; }
     const ThemeMenu& themeMenu() const { return m_menu; }
     // The widgets of a place, 1 to 200: its square and its picture.
     Gtk::Widget& square(int place);

@@ -17,11 +17,21 @@ struct PageName
     const char* name;
 };
 
-constexpr std::array<PageName, 4> pageNames = {{
+constexpr std::array<PageName, 7> pageNames = {{
     {Taktiefthemaform::Page::saveAs, "opslaanalstab"},
     {Taktiefthemaform::Page::deleteTheme, "verwijdertab"},
     {Taktiefthemaform::Page::addTheme, "toevoegentab"},
     {Taktiefthemaform::Page::exportTheme, "exporttab"},
+    {Taktiefthemaform::Page::whitelist, "kindvriendelijktab"},
+    {Taktiefthemaform::Page::blacklist, "Kindonvriendelijktab"},
+    {Taktiefthemaform::Page::popupList, "popuptab"},
+}};
+
+// The controls of the three URL list pages.
+constexpr std::array<UrlListPane::Ids, 3> urlPaneIds = {{
+    {"witlijst", "ALEdit1", "witomhoog", "witshow", "witdelete", "witchange", "witadd"},
+    {"zwartlijst", "ALEdit2", "zwartomhoog", nullptr, "zwartdelete", "zwartchange", "zwartadd"},
+    {"popuplijst", "ALEdit3", "popupomhoog", nullptr, "popupdelete", "popupchange", "popupadd"},
 }};
 
 constexpr std::array<const char*, 2> emailEntries = {"emailknop", "exportemail"};
@@ -78,8 +88,17 @@ Taktiefthemaform::Taktiefthemaform(BaseObjectType* object, const Glib::RefPtr<Gt
             guarded("an active-theme page", [this, page] { selectPage(page); });
         });
     }
-    // The URL lists have no pages in this dialog yet: their group is not shown.
+    // The URL lists' pages work once the lists are attached: until then their group is not shown.
     uiWidget<Gtk::Widget>(builder, "urlgroep").set_visible(false);
+    uiWidget<Gtk::Button>(builder, "witknop").signal_clicked().connect([this] {
+        guarded("Whitelist", [this] { whitelistEntryClicked(); });
+    });
+    for (const auto& [id, page] :
+         {std::pair{"zwartknop", Page::blacklist}, std::pair{"popupknop", Page::popupList}}) {
+        uiWidget<Gtk::Button>(builder, id).signal_clicked().connect([this, page = page] {
+            guarded("a URL list page", [this, page] { selectPage(page); });
+        });
+    }
     for (const char* id : emailEntries) {
         uiWidget<Gtk::Button>(builder, id).signal_clicked().connect([this] {
             guarded("Email", [this] {
@@ -146,9 +165,39 @@ void Taktiefthemaform::selectPage(Page page)
         m_addList.fill(m_manager.themeList());
         addSelectionChanged();
         break;
+    case Page::whitelist:
+    case Page::blacklist:
+    case Page::popupList:
+        if (UrlListPane* pane =
+                m_urlPanes[static_cast<std::size_t>(page) - static_cast<std::size_t>(Page::whitelist)]
+                    .get()) {
+            pane->shown();
+        }
+        break;
     case Page::deleteTheme:
     case Page::exportTheme:
         break;
+    }
+}
+
+void Taktiefthemaform::attachUrlLists(UrlListAccess& lists,
+                                      std::function<void(const std::string&)> openInBrowser)
+{
+    const std::array<UrlListAccess::List, 3> kinds = {
+        UrlListAccess::List::whitelist, UrlListAccess::List::blacklist, UrlListAccess::List::popupList};
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        m_urlPanes[k] =
+            std::make_unique<UrlListPane>(m_builder, urlPaneIds[k], lists, kinds[k], openInBrowser);
+    }
+    uiWidget<Gtk::Widget>(m_builder, "urlgroep").set_visible(true);
+}
+
+void Taktiefthemaform::whitelistEntryClicked()
+{
+    selectPage(Page::whitelist);
+    if (m_urlPanes[0]) {
+        // The lists are loaded again after the page is shown; the page shows them as they now are.
+        m_urlPanes[0]->reloadAndShow();
     }
 }
 
@@ -180,7 +229,7 @@ std::optional<Taktiefthemaform::Page> Taktiefthemaform::selectedPage() const
 void Taktiefthemaform::showActiveName()
 {
     const std::string text = "Active theme: " + m_manager.activeTheme();
-    for (const char* id : {"actief1", "actief2", "actief3", "actief4"}) {
+    for (const char* id : {"actief1", "actief2", "actief3", "actief4", "actief5", "actief6", "actief7"}) {
         uiWidget<Gtk::Label>(m_builder, id).set_text(text);
     }
 }

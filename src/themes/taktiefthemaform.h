@@ -2,7 +2,10 @@
 
 #include "themes/themelistbox.h"
 #include "themes/thememanager.h"
+#include "themes/urllistaccess.h"
+#include "themes/urllistpane.h"
 
+#include <array>
 #include <functional>
 #include <gtkmm.h>
 #include <memory>
@@ -14,8 +17,9 @@
 namespace zoobrix {
 
 // The active-theme editor "Edit active theme": saving the active theme under another name, deleting it
-// and adding another theme to it, and the export of the active theme, each on its page, chosen by a side
-// bar. The URL-list group of the side bar stays hidden until its pages are part of the dialog. The rules are
+// and adding another theme to it, the three URL lists of the active theme, and the export of the active
+// theme, each on its page, chosen by a side bar. The URL-list group of the side bar is shown once the lists
+// are attached. The rules are
 // ThemeManager's; messages and questions go through the functions given (modal boxes over this dialog in the
 // program).
 class Taktiefthemaform final : public Gtk::Window, private ThemeManager::Questions
@@ -29,7 +33,10 @@ public:
         saveAs,      // opslaanalstab
         deleteTheme, // verwijdertab
         addTheme,    // toevoegentab
-        exportTheme  // exporttab
+        exportTheme, // exporttab
+        whitelist,   // kindvriendelijktab
+        blacklist,   // Kindonvriendelijktab
+        popupList    // popuptab
     };
 
     // The export entries: "Email" and "Local..." of the export group and of the export page.
@@ -63,8 +70,18 @@ public:
     // Shows a page as its side-bar entry does.
     void selectPage(Page page);
     std::optional<Page> selectedPage() const;
+    // The active theme's URL lists for the list pages, and how "Show in browser" opens an address in the main
+    // browser.
+    void attachUrlLists(UrlListAccess& lists, std::function<void(const std::string&)> openInBrowser);
     // Whether the whitelist page is part of the dialog (the review's "Go to URL manager" opens it).
-    static constexpr bool hasWhitelistPage() { return false; }
+    bool hasWhitelistPage() const { return m_urlPanes[0] != nullptr; }
+    // The pane of a URL list page; nullptr before the lists are attached.
+    UrlListPane* urlPane(UrlListAccess::List list)
+    {
+        return m_urlPanes[static_cast<std::size_t>(list)].get();
+    }
+    // The side bar's "Whitelist": the page, then the lists loaded again.
+    void whitelistEntryClicked();
 
     ThemeManager& manager() { return m_manager; }
     // The names saved during this visit of the save-as page.
@@ -108,6 +125,7 @@ private:
     ThemeListBox m_addList;
     std::vector<std::string> m_savedNames;
     Exporter m_exporter;
+    std::array<std::unique_ptr<UrlListPane>, 3> m_urlPanes;
     Glib::RefPtr<Gtk::CssProvider> m_style;
 };
 

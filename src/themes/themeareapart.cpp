@@ -18,15 +18,49 @@ constexpr const char* navigatePage = "Themabewerkentab1";
 constexpr const char* editThemesPage = "importeertab1";
 constexpr const char* downloadPage = "Starttab";
 
+constexpr std::array<ThemeAreaPart::Page, 8> allPages = {
+    ThemeAreaPart::Page::navigate, ThemeAreaPart::Page::editThemes, ThemeAreaPart::Page::download,
+    ThemeAreaPart::Page::addStep1, ThemeAreaPart::Page::addStep3,   ThemeAreaPart::Page::addStep4,
+    ThemeAreaPart::Page::addStep5, ThemeAreaPart::Page::editLink};
+
 } // namespace
+
+const char* ThemeAreaPart::pageName(Page page)
+{
+    switch (page) {
+    case Page::navigate:
+        return navigatePage;
+    case Page::editThemes:
+        return editThemesPage;
+    case Page::download:
+        return downloadPage;
+    case Page::addStep1:
+        return "voegtoetab1";
+    case Page::addStep3:
+        return "voegtoetab2";
+    case Page::addStep4:
+        return "voegtoetab4";
+    case Page::addStep5:
+        return "voegtoetab3";
+    case Page::editLink:
+        return "bewerktab1";
+    }
+    return navigatePage;
+}
 
 ThemeAreaPart::ThemeAreaPart(const Glib::RefPtr<Gtk::Builder>& builder)
     : m_pages(uiWidget<Gtk::Stack>(builder, "themapagina")),
       m_downloadList(uiWidget<Gtk::Label>(builder, "downloadlijst")),
-      m_moreLinkPanel(uiWidget<Gtk::Widget>(builder, "meerthemaspaneel"))
+      m_moreLinkPanel(uiWidget<Gtk::Widget>(builder, "meerthemaspaneel")),
+      m_addFavouriteEntry(uiWidget<Gtk::Widget>(builder, "favorietknop")),
+      m_editLinkEntry(uiWidget<Gtk::Widget>(builder, "linkknop")),
+      m_urlManagerEntry(uiWidget<Gtk::Widget>(builder, "actiefurlbeheer"))
 {
     using Handler = void (ThemeAreaPart::*)();
-    const std::array<std::pair<const char*, Handler>, 8> entries = {{
+    const std::array<std::pair<const char*, Handler>, 11> entries = {{
+        {"favorietknop", &ThemeAreaPart::addFavouriteClicked},
+        {"linkknop", &ThemeAreaPart::editLinkClicked},
+        {"actiefurlbeheer", &ThemeAreaPart::urlManagerClicked},
         {"navigeerknop", &ThemeAreaPart::navigateClicked},
         {"themaknop", &ThemeAreaPart::editThemesClicked},
         {"themasluitknop", &ThemeAreaPart::closeClicked},
@@ -47,34 +81,57 @@ void ThemeAreaPart::attachDialogs(Talgemeenthemaform& themeManager, Taktiefthema
 {
     m_themeManager = &themeManager;
     m_activeTheme = &activeTheme;
+    // The editor's URL list pages are there: "URL Manager" opens them.
+    m_urlManagerEntry.set_visible(true);
+}
+
+void ThemeAreaPart::addPage(Page page, Gtk::Widget& content)
+{
+    m_pages.add(content, pageName(page));
+}
+
+void ThemeAreaPart::offerFavouriteEditor()
+{
+    m_addFavouriteEntry.set_visible(true);
+    m_editLinkEntry.set_visible(true);
+}
+
+void ThemeAreaPart::addFavouriteClicked()
+{
+    m_addFavourite.emit();
+}
+
+void ThemeAreaPart::editLinkClicked()
+{
+    m_editLink.emit();
+}
+
+void ThemeAreaPart::urlManagerClicked()
+{
+    Gtk::Window* window = mainWindow();
+    if (m_activeTheme == nullptr || window == nullptr) {
+        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the active-theme editor is not there to open");
+        return;
+    }
+    m_activeTheme->showOver(*window, Taktiefthemaform::Page::whitelist);
 }
 
 void ThemeAreaPart::showPage(Page page)
 {
-    switch (page) {
-    case Page::navigate:
-        m_pages.set_visible_child(navigatePage);
-        return;
-    case Page::editThemes:
-        m_pages.set_visible_child(editThemesPage);
-        return;
-    case Page::download:
+    if (page == Page::download) {
         showDownloadPage();
         return;
     }
+    m_pages.set_visible_child(pageName(page));
 }
 
 std::optional<ThemeAreaPart::Page> ThemeAreaPart::shownPage() const
 {
     const Glib::ustring name = m_pages.get_visible_child_name();
-    if (name == navigatePage) {
-        return Page::navigate;
-    }
-    if (name == editThemesPage) {
-        return Page::editThemes;
-    }
-    if (name == downloadPage) {
-        return Page::download;
+    for (const Page page : allPages) {
+        if (name == pageName(page)) {
+            return page;
+        }
     }
     return std::nullopt;
 }

@@ -17,8 +17,8 @@ class Talgemeenthemaform;
 // The parents' theme area of the main window (the page "thematab" of the top area): the column of
 // entries under "Theme manager" and, right of it, one page at a time: the navigation page "Navigate
 // browser" (Themabewerkentab1) or the "Edit theme's" page (importeertab1), whose entries open the theme
-// manager and the active-theme editor on their pages. The favourite editor's entries stay hidden until
-// its pages are part of the area.
+// manager and the active-theme editor on their pages. The favourite editor adds its pages to the area;
+// its entries "Add to favorites" and "Edit link" are offered once it has.
 class ThemeAreaPart
 {
 public:
@@ -26,8 +26,16 @@ public:
     {
         navigate,   // Themabewerkentab1
         editThemes, // importeertab1
-        download    // Starttab
+        download,   // Starttab
+        addStep1,   // voegtoetab1 (steps 1 and 2)
+        addStep3,   // voegtoetab2
+        addStep4,   // voegtoetab4
+        addStep5,   // voegtoetab3
+        editLink    // bewerktab1
     };
+
+    // The name of a page in the area's page set.
+    static const char* pageName(Page page);
 
     explicit ThemeAreaPart(const Glib::RefPtr<Gtk::Builder>& builder);
     ThemeAreaPart(const ThemeAreaPart&) = delete;
@@ -47,6 +55,16 @@ public:
     void generalImportClicked(); // the theme manager on its import page
     void activeEditClicked();    // the active-theme editor on "Save as"
     void activeExportClicked();  // the active-theme editor on its export page
+    void urlManagerClicked();    // the active-theme editor on its whitelist page
+    void addFavouriteClicked();  // "Add to favorites"
+    void editLinkClicked();      // "Edit link"
+
+    // A page of the favourite editor joins the area's pages; with the last of them the editor's entries are
+    // offered.
+    void addPage(Page page, Gtk::Widget& content);
+    void offerFavouriteEditor();
+    sigc::signal<void()>& signalAddFavourite() { return m_addFavourite; }
+    sigc::signal<void()>& signalEditLink() { return m_editLink; }
 
     // The download page: shown with an empty list; a downloaded theme added to the list; the panel of
     // its link "Download more theme's".
@@ -68,6 +86,11 @@ private:
     Gtk::Stack& m_pages; // themapagina
     Gtk::Label& m_downloadList;
     Gtk::Widget& m_moreLinkPanel;
+    Gtk::Widget& m_addFavouriteEntry; // favorietknop
+    Gtk::Widget& m_editLinkEntry;     // linkknop
+    Gtk::Widget& m_urlManagerEntry;   // actiefurlbeheer
+    sigc::signal<void()> m_addFavourite;
+    sigc::signal<void()> m_editLink;
     std::vector<std::string> m_downloaded;
     sigc::signal<void()> m_moreThemes;
     Talgemeenthemaform* m_themeManager = nullptr;

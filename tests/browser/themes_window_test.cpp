@@ -128,8 +128,8 @@ TEST_F(ThemesWindowTest, TheEditThemesEntriesOpenTheDialogsOnTheirPages)
     EXPECT_TRUE(m_editor->get_visible());
     EXPECT_EQ(m_editor->selectedPage(), Taktiefthemaform::Page::saveAs);
     EXPECT_EQ(m_editor->control<Gtk::Label>("actief1").get_text(), "Active theme: Dieren");
-    // The entries whose pages are not part of the dialogs are not offered; "Export" is.
-    EXPECT_FALSE(shown("actiefurlbeheer"));
+    // "URL Manager" and "Export" are offered; the editor's URL-list group waits for the lists.
+    EXPECT_TRUE(shown("actiefurlbeheer"));
     EXPECT_TRUE(shown("actiefexport"));
     EXPECT_FALSE(m_editor->control("urlgroep").get_visible());
     m_editor->close();

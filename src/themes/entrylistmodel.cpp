@@ -1,0 +1,43 @@
+#include "themes/entrylistmodel.h"
+
+#include <gtk/gtk.h>
+
+namespace zoobrix {
+
+Glib::RefPtr<EntryListModel> EntryListModel::create(const UrlListAccess& lists, UrlListAccess::List list)
+{
+    return Glib::make_refptr_for_instance<EntryListModel>(new EntryListModel(lists, list));
+}
+
+EntryListModel::EntryListModel(const UrlListAccess& lists, UrlListAccess::List list)
+    : Glib::ObjectBase(typeid(EntryListModel)), Gio::ListModel(), Glib::Object(), m_lists(lists),
+      m_list(list), m_count(static_cast<guint>(lists.size(list)))
+{}
+
+void EntryListModel::refresh()
+{
+    const guint removed = m_count;
+    m_count = static_cast<guint>(m_lists.size(m_list));
+    items_changed(0, removed, m_count);
+}
+
+GType EntryListModel::get_item_type_vfunc()
+{
+    return GTK_TYPE_STRING_OBJECT;
+}
+
+guint EntryListModel::get_n_items_vfunc()
+{
+    return m_count;
+}
+
+gpointer EntryListModel::get_item_vfunc(guint position)
+{
+    if (position >= m_count || position >= m_lists.size(m_list)) {
+        return nullptr;
+    }
+    // A new object, owned by the caller.
+    return gtk_string_object_new(m_lists.entry(m_list, position).c_str());
+}
+
+} // namespace zoobrix
