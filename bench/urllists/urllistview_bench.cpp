@@ -5,7 +5,10 @@
 // browser loads it (UrlLists through the sub-resource filter). Measured, on the real dialog:
 //   BM_OpenBlacklistPage  the side bar's "Blacklist": the lists reloaded (the files are unchanged), the page
 //                         shown and its list drawn (until the window has painted a frame);
-//   BM_ScrollBlacklist    one page down in the list, until the window has painted the new rows.
+//   BM_ScrollBlacklist    one page down in the list, until the window has painted the new rows;
+//   BM_DeleteAndAddBack   "Delete" on an entry and "Add" of the same text, each writing the three lists,
+//                         until the window has painted the list again.
+// slowestMs is the slowest single iteration.
 // The counter rowsMade counts the list's rows that were ever made; it stays near the rows on the screen.
 // The dialog needs a display: run under xvfb-run (the target bench_urllists does).
 
@@ -18,6 +21,7 @@
 #include "themes/taktiefthemaform.h"
 #include "themes/urllistpane.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -129,18 +133,21 @@ void BM_OpenBlacklistPage(benchmark::State& state)
 {
     World& w = world();
     untilPainted(*w.dialog);
+    double slowest = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         w.dialog->selectPage(Taktiefthemaform::Page::blacklist);
         untilPainted(*w.dialog);
-        const auto took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(std::chrono::duration<double>(took).count());
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        slowest = std::max(slowest, took);
+        state.SetIterationTime(took);
         w.dialog->selectPage(Taktiefthemaform::Page::saveAs);
         untilPainted(*w.dialog);
     }
     UrlListPane& pane = *w.dialog->urlPane(UrlListAccess::List::blacklist);
     state.counters["entries"] = static_cast<double>(pane.model().get_n_items());
     state.counters["rowsMade"] = rowsMade(pane.view());
+    state.counters["slowestMs"] = slowest * 1000;
 }
 BENCHMARK(BM_OpenBlacklistPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -156,6 +163,7 @@ void BM_ScrollBlacklist(benchmark::State& state)
         return;
     }
     auto adjustment = scrolled->get_vadjustment();
+    double slowest = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         double next = adjustment->get_value() + adjustment->get_page_size();
@@ -164,12 +172,36 @@ void BM_ScrollBlacklist(benchmark::State& state)
         }
         adjustment->set_value(next);
         untilPainted(*w.dialog);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        slowest = std::max(slowest, took);
+        state.SetIterationTime(took);
+    }
+    state.counters["rowsMade"] = rowsMade(pane.view());
+    state.counters["slowestMs"] = slowest * 1000;
+}
+BENCHMARK(BM_ScrollBlacklist)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_DeleteAndAddBack(benchmark::State& state)
+{
+    World& w = world();
+    w.dialog->selectPage(Taktiefthemaform::Page::blacklist);
+    untilPainted(*w.dialog);
+    UrlListPane& pane = *w.dialog->urlPane(UrlListAccess::List::blacklist);
+    auto& field = w.dialog->control<Gtk::Entry>("ALEdit2");
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        pane.entryClicked(500000);
+        const std::string text = field.get_text();
+        pane.deleteClicked();
+        field.set_text(text);
+        pane.addClicked();
+        untilPainted(*w.dialog);
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["rowsMade"] = rowsMade(pane.view());
+    state.counters["entries"] = static_cast<double>(pane.model().get_n_items());
 }
-BENCHMARK(BM_ScrollBlacklist)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_DeleteAndAddBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

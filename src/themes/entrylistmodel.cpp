@@ -14,11 +14,10 @@ EntryListModel::EntryListModel(const UrlListAccess& lists, UrlListAccess::List l
       m_list(list), m_count(static_cast<guint>(lists.size(list)))
 {}
 
-void EntryListModel::refresh()
+void EntryListModel::changed(guint position, guint removed, guint added)
 {
-    const guint removed = m_count;
-    m_count = static_cast<guint>(m_lists.size(m_list));
-    items_changed(0, removed, m_count);
+    m_count = m_count - removed + added;
+    items_changed(position, removed, added);
 }
 
 GType EntryListModel::get_item_type_vfunc()

@@ -16,8 +16,8 @@ class EntryListModel final : public Gio::ListModel, public Glib::Object
 public:
     static Glib::RefPtr<EntryListModel> create(const UrlListAccess& lists, UrlListAccess::List list);
 
-    // The list changed in any way: the view shows it again from its entries as they are now.
-    void refresh();
+    // At position, removed entries were taken out of the list and added ones put in.
+    void changed(guint position, guint removed, guint added);
     guint count() const { return m_count; }
 
 protected:

@@ -16,6 +16,7 @@ void UrlListPage::shown()
     }
     m_buttons = {};
     m_selected.reset();
+    m_lastChange.reset();
     ++m_version;
 }
 
@@ -50,9 +51,14 @@ std::optional<std::string> UrlListPage::addClicked(std::string_view field)
     if (!webaddress::beginsWithWebScheme(field)) {
         return webaddress::withHttp(field);
     }
-    m_lists.add(m_list, std::string(field));
+    const std::size_t position = m_lists.add(m_list, std::string(field));
+    m_lastChange = Change{position, 0, 1};
     if (m_list == UrlListAccess::List::whitelist) {
+        const std::size_t before = m_lists.size(m_list);
         m_lists.tidyWhitelist();
+        if (m_lists.size(m_list) != before) {
+            m_lastChange.reset();
+        }
     }
     // The places of the entries moved: the selection no longer names the entry clicked.
     m_selected.reset();
@@ -65,11 +71,17 @@ void UrlListPage::changeClicked(std::string_view field)
     if (webaddress::blank(field) || !webaddress::beginsWithWebScheme(field)) {
         return;
     }
+    m_lastChange = Change{};
     if (m_selected && *m_selected < m_lists.size(m_list)) {
         m_lists.replaceAt(m_list, *m_selected, std::string(field));
+        m_lastChange = Change{*m_selected, 1, 1};
     }
     if (m_list == UrlListAccess::List::whitelist) {
+        const std::size_t before = m_lists.size(m_list);
         m_lists.tidyWhitelist();
+        if (m_lists.size(m_list) != before) {
+            m_lastChange.reset();
+        }
         // Tidying may have removed entries before the one changed.
         if (m_selected && *m_selected >= m_lists.size(m_list)) {
             m_selected.reset();
@@ -80,8 +92,10 @@ void UrlListPage::changeClicked(std::string_view field)
 
 void UrlListPage::deleteClicked()
 {
+    m_lastChange = Change{};
     if (m_selected && *m_selected < m_lists.size(m_list)) {
         m_lists.removeAt(m_list, *m_selected);
+        m_lastChange = Change{*m_selected, 1, 0};
     }
     m_selected.reset();
     save();

@@ -56,6 +56,17 @@ public:
     // "Show in browser" and a double click: the address to open, when an entry is selected.
     std::optional<std::string> showClicked() const;
 
+    // What the last "Add", "Change" or "Delete" did to the list: at position, removed entries were taken out
+    // and added ones put in. Nothing: the list changed in more places (the whitelist was tidied) or was
+    // loaded again, and is to be shown again as a whole.
+    struct Change
+    {
+        std::size_t position = 0;
+        std::size_t removed = 0;
+        std::size_t added = 0;
+    };
+    const std::optional<Change>& lastChange() const { return m_lastChange; }
+
     const Buttons& buttons() const { return m_buttons; }
     std::optional<std::size_t> selected() const { return m_selected; }
     // The list view selected another entry (or none), without a click of the parent.
@@ -75,6 +86,7 @@ private:
     Buttons m_buttons;
     std::optional<std::size_t> m_selected;
     unsigned m_version = 0;
+    std::optional<Change> m_lastChange;
 };
 
 } // namespace zoobrix

@@ -5,9 +5,10 @@
 #include "themes/webaddress.h"
 
 #include <gtk/gtk.h>
-#include <gtkmm/label.h>
+#include <gtkmm/inscription.h>
 #include <gtkmm/listitem.h>
 #include <gtkmm/signallistitemfactory.h>
+#include <gtkmm/tooltip.h>
 #include <pangomm/layout.h>
 
 namespace zoobrix {
@@ -36,38 +37,37 @@ UrlListPane::UrlListPane(const Glib::RefPtr<Gtk::Builder>& builder, const Ids& i
     m_selection->set_can_unselect(true);
     m_selection->set_selected(GTK_INVALID_LIST_POSITION);
 
-    // One label per row on the screen; a row shows its entry as a hint when the text is too wide.
+    // One inscription per row made (GTK keeps a few hundred around the rows on the screen). A row shows its
+    // entry as a hint when the text is too wide; the width is measured only when the hint is asked for.
     auto factory = Gtk::SignalListItemFactory::create();
     factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
-        auto* label = Gtk::make_managed<Gtk::Label>();
-        label->set_xalign(0);
-        label->set_ellipsize(Pango::EllipsizeMode::END);
-        label->set_has_tooltip(false);
-        item->set_child(*label);
+        auto* row = Gtk::make_managed<Gtk::Inscription>();
+        row->set_xalign(0);
+        row->set_text_overflow(Gtk::Inscription::Overflow::ELLIPSIZE_END);
+        row->set_has_tooltip(true);
+        row->signal_query_tooltip().connect(
+            [row](int, int, bool, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
+                const Glib::ustring text = row->get_text();
+                if (!UrlListPage::listHint(textWidth(*row, text))) {
+                    return false;
+                }
+                tooltip->set_text(text);
+                return true;
+            },
+            false);
+        item->set_child(*row);
     });
     factory->signal_bind().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
-        auto* label = dynamic_cast<Gtk::Label*>(item->get_child());
+        auto* row = dynamic_cast<Gtk::Inscription*>(item->get_child());
         GObject* entry = item->get_item() ? item->get_item()->gobj() : nullptr;
-        if (label == nullptr || entry == nullptr || !GTK_IS_STRING_OBJECT(entry)) {
+        if (row == nullptr || entry == nullptr || !GTK_IS_STRING_OBJECT(entry)) {
             return;
         }
-        const Glib::ustring text = gtk_string_object_get_string(GTK_STRING_OBJECT(entry));
-        label->set_text(text);
-        if (UrlListPage::listHint(textWidth(*label, text))) {
-            label->set_tooltip_text(text);
-        } else {
-            label->set_has_tooltip(false);
-        }
+        row->set_text(gtk_string_object_get_string(GTK_STRING_OBJECT(entry)));
     });
     m_view.set_factory(factory);
-    m_view.set_model(m_selection);
     m_view.set_single_click_activate(false);
-
-    m_selection->property_selected().signal_changed().connect([this] {
-        if (!m_selecting && m_selection->get_selected() != GTK_INVALID_LIST_POSITION) {
-            guarded("a URL list entry", [this] { entryClicked(m_selection->get_selected()); });
-        }
-    });
+    showWholeList();
     if (list == UrlListAccess::List::whitelist) {
         // A double click on a whitelist entry shows it in the browser.
         m_view.signal_activate().connect(
@@ -88,7 +88,7 @@ UrlListPane::UrlListPane(const Glib::RefPtr<Gtk::Builder>& builder, const Ids& i
 void UrlListPane::shown()
 {
     m_page.shown();
-    showEntries();
+    showWholeList();
     m_field.set_text("");
     m_page.fieldChanged("");
     // All buttons of the page start disabled.
@@ -105,7 +105,7 @@ void UrlListPane::reloadAndShow()
 {
     m_lists.reloadUrlLists();
     m_page.setSelected(std::nullopt);
-    showEntries();
+    showWholeList();
 }
 
 void UrlListPane::entryClicked(guint position)
@@ -139,10 +139,34 @@ void UrlListPane::showButtons()
     m_add.set_sensitive(buttons.add);
 }
 
-void UrlListPane::showEntries()
+void UrlListPane::showWholeList()
 {
     m_selecting = true;
-    m_model->refresh();
+    m_model = EntryListModel::create(m_lists, m_page.list());
+    m_selection = Gtk::SingleSelection::create(m_model);
+    m_selection->set_autoselect(false);
+    m_selection->set_can_unselect(true);
+    m_selection->set_selected(GTK_INVALID_LIST_POSITION);
+    m_selection->property_selected().signal_changed().connect([this] {
+        if (!m_selecting && m_selection->get_selected() != GTK_INVALID_LIST_POSITION) {
+            guarded("a URL list entry", [this] { entryClicked(m_selection->get_selected()); });
+        }
+    });
+    m_view.set_model(m_selection);
+    m_selecting = false;
+}
+
+void UrlListPane::showEntries()
+{
+    const auto& change = m_page.lastChange();
+    if (!change) {
+        showWholeList();
+    }
+    m_selecting = true;
+    if (change && (change->removed != 0 || change->added != 0)) {
+        m_model->changed(static_cast<guint>(change->position), static_cast<guint>(change->removed),
+                         static_cast<guint>(change->added));
+    }
     const auto selected = m_page.selected();
     m_selection->set_selected(selected ? static_cast<guint>(*selected) : GTK_INVALID_LIST_POSITION);
     m_selecting = false;

@@ -56,7 +56,10 @@ public:
 private:
     void fieldChanged();
     void showButtons();
+    // The list as it is now: a change of a few entries in place, else a new model of the whole list (telling
+    // a view of a million rows that all of them changed costs far more than giving it a new model).
     void showEntries();
+    void showWholeList();
 
     UrlListAccess& m_lists;
     UrlListPage m_page;
