@@ -111,6 +111,11 @@ void UrlListPane::reloadAndShow()
 void UrlListPane::entryClicked(guint position)
 {
     const std::string text = m_page.entryClicked(position);
+    if (m_page.selected() && m_selection->get_selected() != position) {
+        m_selecting = true;
+        m_selection->set_selected(position);
+        m_selecting = false;
+    }
     m_field.set_text(text); // the field's change runs its rule
     m_page.entryShown();
     showButtons();
