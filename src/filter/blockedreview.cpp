@@ -5,6 +5,7 @@
 #include "filter/filterrules.h"
 #include "filter/namesaddress.h"
 #include "filter/urllists.h"
+#include "themes/webaddress.h"
 
 namespace zoobrix {
 
@@ -118,20 +119,12 @@ BlockedReview::Action BlockedReview::dialogButtonPressed(const std::string& addr
 
 std::optional<std::string> BlockedReview::oneLevelUp(std::string_view address)
 {
-    // Never into the scheme: the lowest "/" that may be taken is the first one after "://".
-    if (address.empty()) {
+    // The favourite editor's climb: never into the scheme.
+    std::string up = webaddress::oneLevelUp(address);
+    if (up == address) {
         return std::nullopt;
     }
-    const std::size_t scheme = address.find("://");
-    const std::size_t lowest = scheme == std::string_view::npos ? 7 : scheme + 3;
-    // From the character before the last one down to the lowest.
-    for (std::size_t i = address.size() - 1; i > lowest;) {
-        --i;
-        if (address[i] == '/') {
-            return std::string(address.substr(0, i + 1));
-        }
-    }
-    return std::nullopt;
+    return up;
 }
 
 void BlockedReview::addToWhitelist(const std::string& address)
