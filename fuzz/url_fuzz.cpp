@@ -1,18 +1,13 @@
-// libFuzzer entry for the URL parser and the list index; not part of the default build. Build and run:
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I src fuzz/url_fuzz.cpp \
-//       src/filter/hostparser.cpp src/filter/urlparser.cpp src/filter/urlentry.cpp src/filter/urlindex.cpp \
-//       src/filter/namesaddress.cpp $(pkg-config --cflags --libs icu-uc) -o url_fuzz
-//   ./url_fuzz -max_len=512 -max_total_time=600
+// libFuzzer entry for the URL parser and the compiled list index (built by scripts/fuzz.sh).
 //
 // The input is read as lines: every line but the last is a list entry, the last line is an address.
 // Checked besides memory safety: the parser's shortcut for plain addresses agrees with the full parse, a
 // parsed web address written out parses to the same parts, an entry names itself, and the index finds exactly
 // the entries that match when every entry is compared one by one.
 
+#include "filter/compiledindex.h"
 #include "filter/namesaddress.h"
 #include "filter/urlentry.h"
-#include "filter/urlindex.h"
 #include "filter/urlparser.h"
 
 #include <cstddef>
@@ -60,7 +55,8 @@ void checkParser(std::string_view text)
 
 bool matchesOneByOne(const UrlKey& entry, const UrlKey& address)
 {
-    if (!hostMatches(entry.host, address.host, address.hostKind) || !pathKeyMatches(entry.path, address.path)) {
+    if (!hostMatches(entry.host, address.host, address.hostKind) ||
+        !pathKeyMatches(entry.path, address.path)) {
         return false;
     }
     if (!entry.query) {
@@ -93,13 +89,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!key) {
         return 0;
     }
-    UrlIndex index;
-    index.build(lines);
-    std::vector<UrlIndex::Match> found;
-    index.findMatches(*key, found);
+    struct Source : CompiledIndex::Source
+    {
+        const std::vector<std::string>& entries;
+        explicit Source(const std::vector<std::string>& e) : entries(e) {}
+        std::size_t size() const override { return entries.size(); }
+        std::string_view at(std::size_t i) const override { return entries[i]; }
+    } source(lines);
+    const auto index = CompiledIndex::fromBytes(CompiledIndex::build({nullptr, &source, nullptr}, 1), true);
+    check(index != nullptr);
+    std::vector<ListMatch> found;
+    index->findMatches(1, *key, false, found);
     std::set<std::uint32_t> viaIndex;
-    for (const UrlIndex::Match& m : found) {
-        viaIndex.insert(m.entry);
+    for (const ListMatch& m : found) {
+        viaIndex.insert(m.position);
     }
     std::set<std::uint32_t> oneByOne;
     for (std::size_t i = 0; i < lines.size(); ++i) {

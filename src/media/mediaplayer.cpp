@@ -345,9 +345,10 @@ void MediaPlayer::abandonMediaTransfer()
     std::map<int, std::pair<std::unique_ptr<Transfer>, ProbeAnswer>> probes;
     probes.swap(m_probes);
     m_state.mediaTransferAbandoned = true;
-    for (auto& [id, probe] : probes) {
-        probe.first->cancel();
-        guarded("an abandoned media probe", [&] { probe.second(std::nullopt); });
+    for (auto& waiting : probes) {
+        waiting.second.first->cancel();
+        ProbeAnswer& answer = waiting.second.second;
+        guarded("an abandoned media probe", [&answer] { answer(std::nullopt); });
     }
 }
 
