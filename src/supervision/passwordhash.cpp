@@ -92,7 +92,8 @@ std::optional<int> iterationsOf(std::string_view field)
     field.remove_prefix(iterationsField.size());
     int iterations = 0;
     const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), iterations);
-    if (ec != std::errc() || end != field.data() + field.size() || iterations < 1 || field.front() == '0') {
+    if (ec != std::errc() || end != field.data() + field.size() || iterations < 1 ||
+        iterations > PasswordHash::maxIterations || field.front() == '0') {
         return std::nullopt;
     }
     return iterations;
@@ -112,8 +113,9 @@ std::string PasswordHash::makeLine(std::string_view password, int iterations)
 std::string PasswordHash::makeLine(std::string_view password, int iterations,
                                    std::span<const unsigned char> salt)
 {
-    if (iterations < 1 || salt.size() != saltBytes) {
-        throw std::invalid_argument("a password hash needs a positive count and a 16-byte salt");
+    if (iterations < 1 || iterations > maxIterations || salt.size() != saltBytes) {
+        throw std::invalid_argument(
+            "a password hash needs a count from 1 to maxIterations and a 16-byte salt");
     }
     const auto hash = derive(password, iterations, salt);
     std::string line = "$";

@@ -20,6 +20,8 @@ class PasswordHash
 public:
     static constexpr std::string_view method = "pbkdf2-sha256";
     static constexpr int defaultIterations = 600000;
+    // A line asking for more is taken as damaged: checking it would hold the parent for minutes.
+    static constexpr int maxIterations = 10000000;
     static constexpr std::size_t saltBytes = 16;
     static constexpr std::size_t hashBytes = 32;
 

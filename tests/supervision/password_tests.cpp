@@ -136,6 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormRow{"$pbkdf2-sha256$", true, PasswordHash::Match::malformed},
         FormRow{"$pbkdf2-sha256$i=0$c2FsdHNhbHRzYWx0c2FsdA$c2FsdHNhbHRzYWx0c2FsdHNhbHRzYWx0c2FsdHNhbHQ", true,
                 PasswordHash::Match::malformed},
+        // A count far beyond any the program writes would hold the check for minutes: damaged.
+        FormRow{
+            "$pbkdf2-sha256$i=2000000000$c2FsdHNhbHRzYWx0c2FsdA$c2FsdHNhbHRzYWx0c2FsdHNhbHRzYWx0c2FsdHNhbHQ",
+            true, PasswordHash::Match::malformed},
         FormRow{"$pbkdf2-sha256$i=1000$short$c2FsdHNhbHRzYWx0c2FsdHNhbHRzYWx0c2FsdHNhbHQ", true,
                 PasswordHash::Match::malformed},
         FormRow{"$pbkdf2-sha256$i=1000$c2FsdHNhbHRzYWx0c2FsdA$not*base64", true,
