@@ -2,15 +2,7 @@
 // bytes, opening them must give an index or nothing, and every lookup in an index that opened must stay
 // inside the bytes: never crash, hang or read out of bounds.
 //
-// Not part of the normal build. Build and run it by hand with clang and libFuzzer, for example:
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -DZOOBRIX_FUZZ_SKIP_HEADER_CHECKSUM -I src
-//   \
-//       fuzz/compiledindex_fuzz.cpp src/filter/compiledindex.cpp src/filter/urlentry.cpp \
-//       src/filter/urlparser.cpp src/filter/hostparser.cpp src/common/atomicfile.cpp \
-//       $(pkg-config --cflags --libs icu-uc glib-2.0) -o /tmp/compiledindex_fuzz
-//   mkdir -p /tmp/index_corpus && /tmp/compiledindex_fuzz -max_len=65536 -max_total_time=300
-//   /tmp/index_corpus
+// Built and run by scripts/fuzz.sh; seeds in fuzz/corpus/compiledindex_fuzz.
 //
 // ZOOBRIX_FUZZ_SKIP_HEADER_CHECKSUM lets the fuzzer past the header's checksum to the tables, which a
 // reader must survive whatever they hold. A real index in the corpus folder helps too: the browser

@@ -1,9 +1,4 @@
-// libFuzzer entry for the network guard's reading of requests; not part of the default build. Build and
-// run:
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I src fuzz/proxyrequest_fuzz.cpp \
-//       src/platform/proxyrequest.cpp -o proxyrequest_fuzz
-//   ./proxyrequest_fuzz -max_len=2048 -max_total_time=600
+// libFuzzer entry for the network guard's reading of requests (built and run by scripts/fuzz.sh).
 //
 // The input is a request head (an empty line is added when it has none). Checked besides memory safety:
 // what is read as a request is passed on to another proxy in a form that reads as the same request (same
