@@ -286,7 +286,9 @@ ThemePackage::UnpackResult ThemePackage::unpack(const std::filesystem::path& pac
                 return writeAll(file.get(), piece);
             },
             &readError);
-        if (read != ZipReader::ReadResult::ok || !file.close()) {
+        // On the disk before it is renamed into place, so that the rename never puts an empty or partly
+        // written file where a whole one was.
+        if (read != ZipReader::ReadResult::ok || ::fsync(file.get()) != 0 || !file.close()) {
             result.error = entry->name + ": " + (readError.empty() ? "cannot be stored" : readError);
             if (read == ZipReader::ReadResult::tooLarge) {
                 result.error += " (the package is taken as damaged)";
@@ -308,6 +310,11 @@ ThemePackage::UnpackResult ThemePackage::unpack(const std::filesystem::path& pac
         }
         target.add(destination.filename().string());
         result.written.push_back(destination.filename().string());
+    }
+    // The renames themselves on the disk.
+    if (const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        dir.get() >= 0) {
+        ::fsync(dir.get());
     }
     result.ok = true;
     return result;
