@@ -88,7 +88,8 @@ bool readList(const std::filesystem::path& path, EntryList& entries)
     return true;
 }
 
-bool writeList(const std::filesystem::path& path, const EntryList& entries)
+// A list as its file holds it: Windows-1252, each entry followed by CR LF.
+std::string encodeList(const EntryList& entries)
 {
     std::size_t size = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -106,7 +107,7 @@ bool writeList(const std::filesystem::path& path, const EntryList& entries)
         }
         bytes += "\r\n";
     }
-    return writeFileAtomically(path, bytes);
+    return bytes;
 }
 
 } // namespace
@@ -515,9 +516,22 @@ bool UrlLists::startReload()
         try {
             std::array<const CompiledIndex::Source*, listCount> sources{};
             std::array<SourceOf, listCount> builtFrom = keptSources;
+            std::array<bool, listCount> toReadNow{};
             for (std::size_t k = 0; k < listCount; ++k) {
-                if (toRead[k]) {
+                toReadNow[k] = toRead[k].has_value();
+            }
+            // Another program (the theme installer) may replace the files while they are read. The lists are
+            // taken as one whole only when no file changed between the first read and the last: otherwise one
+            // list could come from before and another from after its writes.
+            constexpr int maxAttempts = 100;
+            for (int attempt = 1;; ++attempt) {
+                for (std::size_t k = 0; k < listCount; ++k) {
+                    if (!toReadNow[k]) {
+                        continue;
+                    }
                     Loaded& l = *toRead[k];
+                    l.entries.clear();
+                    l.read = true;
                     if (l.stamp.exists) {
                         l.read = readList(l.file, l.entries);
                         bool sorted = true;
@@ -528,6 +542,43 @@ bool UrlLists::startReload()
                             l.entries.stableSort(lessNoCase);
                         }
                     }
+                }
+                bool stable = true;
+                for (std::size_t k = 0; k < listCount; ++k) {
+                    toReadNow[k] = false;
+                    if (!toRead[k] && !keptSources[k]) {
+                        continue; // kept in memory, changed there: its file is not what it holds
+                    }
+                    const std::filesystem::path& path = toRead[k] ? toRead[k]->file : keptSources[k]->file;
+                    if (path.empty()) {
+                        continue;
+                    }
+                    const FileStamp now = FileStamp::of(path);
+                    const FileStamp& before = toRead[k] ? toRead[k]->stamp : keptSources[k]->stamp;
+                    toReadNow[k] = now != before;
+                    if (!toReadNow[k]) {
+                        continue;
+                    }
+                    stable = false;
+                    if (!toRead[k]) {
+                        toRead[k] = Loaded{EntryList{}, path, now, true};
+                        kept[k] = nullptr;
+                        builtFrom[k] = std::nullopt;
+                    }
+                    toRead[k]->stamp = now;
+                }
+                if (stable) {
+                    break;
+                }
+                if (attempt == maxAttempts) {
+                    g_log("Zoobrix", G_LOG_LEVEL_DEBUG,
+                          "The URL lists kept changing while they were read; taken as last read");
+                    break;
+                }
+            }
+            for (std::size_t k = 0; k < listCount; ++k) {
+                if (toRead[k]) {
+                    Loaded& l = *toRead[k];
                     sources[k] = &l.entries;
                     if (l.read) {
                         builtFrom[k] = ListSources::Source{l.file, l.stamp};
@@ -631,12 +682,27 @@ bool UrlLists::saveUrlLists()
             return false;
         }
         std::filesystem::path path = resolveNoCase(m_themesFolder, name);
-        const bool written = writeList(path, s.entries);
+        // A list not changed here is not written over its file when another program (the theme installer)
+        // replaced that file since it was read: that would undo the other program's change with what may
+        // be half of an older theme. The next load reads the new file. Nor is a file rewritten that still
+        // holds exactly what would be written, so that an unchanged list cannot replace a file that another
+        // program puts in place between this check and the write.
+        const bool unchangedFile = !s.changed && s.stampValid && s.file == path;
+        std::optional<std::string> onDisk;
+        if (unchangedFile) {
+            onDisk = readFileBytes(path);
+            if (FileStamp::of(path) != s.stamp) {
+                g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "%s was replaced since it was read; not written over",
+                      path.c_str());
+                continue;
+            }
+        }
+        const std::string bytes = encodeList(s.entries);
         if (s.entries.readsFrom(m_indexed.base().get())) {
             // Every text was read to be written; the index's pages need not stay in this process.
             m_indexed.base()->releaseTexts();
         }
-        if (!written) {
+        if (onDisk != bytes && !writeFileAtomically(path, bytes)) {
             return false;
         }
         // The next load may keep memory as it is only when the file reads back as memory holds it: sorted,
