@@ -1,3 +1,4 @@
+#include "common/atomicfile.h"
 #include "common/textfile.h"
 #include "common/windows1252.h"
 #include "filter/listsources.h"
@@ -78,6 +79,24 @@ TEST_F(UrlListsTest, SavesEveryListWithLineEndsInPresentOrder)
     // A new load sorts the replaced entry into place.
     ASSERT_TRUE(lists.reloadUrlLists());
     EXPECT_EQ(lists.whitelist(), (Entries{"b", "z"}));
+}
+
+// Another program (the theme installer) may replace a list file after the load: a save writes the lists
+// changed here and leaves that file alone, while a file that merely differs from memory is written as before.
+TEST_F(UrlListsTest, AnUnchangedListIsNotWrittenOverAFileReplacedSinceTheLoad)
+{
+    writeBytes(file("Dieren.zvu"), "a\r\n");
+    writeBytes(file("Dieren.zou"), "old\r\n");
+    writeBytes(file("Dieren.zpu"), "last");
+    ASSERT_TRUE(lists.reloadUrlLists());
+    ASSERT_TRUE(writeFileAtomically(file("Dieren.zou"), "new\r\n"));
+    lists.add(UrlListKind::whitelist, "b");
+    ASSERT_TRUE(lists.saveUrlLists());
+    EXPECT_EQ(readBytes(file("Dieren.zvu")), "a\r\nb\r\n");
+    EXPECT_EQ(readBytes(file("Dieren.zou")), "new\r\n");
+    EXPECT_EQ(readBytes(file("Dieren.zpu")), "last\r\n");
+    ASSERT_TRUE(lists.reloadUrlLists());
+    EXPECT_EQ(lists.blacklist(), (Entries{"new"}));
 }
 
 TEST_F(UrlListsTest, AddsInSortedPlaceIgnoringCase)
