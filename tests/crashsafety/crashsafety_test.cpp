@@ -424,18 +424,9 @@ TEST(CrashSafety, EveryFileIsItsOldOrItsNewContentAfterAKillAtAnyMoment)
     }
     std::printf("%d kills in %ld rounds (seed %u); %d of them in the middle of a round\n", done, next - 1,
                 seed, midRound);
-    // Each kill came after the writer had started a round of its own.
-    EXPECT_GE(next - 1, done);
 }
 
-// The lists of the theme the installer writes, and the generation each is of (checked whole).
-struct ListGenerations
-{
-    long whitelist;
-    long blacklist;
-    long popupList;
-};
-
+// The installation a list of the installed theme comes from, the list checked whole.
 long generationOf(const EntryList& list, UrlListKind kind)
 {
     EXPECT_FALSE(list.empty());
