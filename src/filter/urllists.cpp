@@ -686,12 +686,14 @@ bool UrlLists::saveUrlLists()
         // replaced that file since it was read: that would undo the other program's change with what may
         // be half of an older theme. The next load reads the new file. Nor is a file rewritten that still
         // holds exactly what would be written, so that an unchanged list cannot replace a file that another
-        // program puts in place between this check and the write.
+        // program puts in place between this check and the write. A file that has gone is written again, as
+        // the lists a parent sees are the lists in force.
         const bool unchangedFile = !s.changed && s.stampValid && s.file == path;
         std::optional<std::string> onDisk;
         if (unchangedFile) {
             onDisk = readFileBytes(path);
-            if (FileStamp::of(path) != s.stamp) {
+            const FileStamp now = FileStamp::of(path);
+            if (now.exists && now != s.stamp) {
                 g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "%s was replaced since it was read; not written over",
                       path.c_str());
                 continue;
