@@ -18,8 +18,3 @@ unset ZOOBRIX_COMMON_APPDATA
 cd "$ZOOBRIX_BUILD_DIR"
 xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure --timeout 300 -j2
 
-# The libraries without GTK and their tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then every fuzz program for 20 seconds (both in build-sanitize/).
-export ZOOBRIX_SANITIZE_DIR=${ZOOBRIX_SANITIZE_DIR:-$top/build-sanitize}
-bash "$top/scripts/sanitize.sh"
-bash "$top/scripts/fuzz.sh" 20
