@@ -1,5 +1,6 @@
 #include "media/medianame.h"
 
+#include "common/percentdecoding.h"
 #include "common/windows1252.h"
 #include "platform/handlerguard.h"
 
@@ -9,39 +10,6 @@
 namespace zoobrix {
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return 0; // not hexadecimal: counts as 0
-}
-
-std::string percentDecoded(std::string_view text)
-{
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ' ') {
-            break; // a blank in the address itself ends the name
-        }
-        if (c == '%' && i + 2 < text.size()) {
-            decoded.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-            i += 2;
-            continue;
-        }
-        decoded.push_back(c);
-    }
-    return decoded;
-}
 
 bool safeFileName(std::string_view name)
 {
@@ -61,7 +29,7 @@ bool safeFileName(std::string_view name)
 
 std::optional<std::string> MediaName::fileNameFor(const std::string& address)
 {
-    const std::string decoded = percentDecoded(toLowerAnsi(address));
+    const std::string decoded = percentDecodedToBlank(toLowerAnsi(address));
     // The last "/" at or after the ninth character (the index 8), so that the "//" of the scheme never
     // counts.
     std::string name = decoded;
