@@ -10,6 +10,7 @@
 #include "themes/themeareapart.h"
 #include "themes/themesresources.h"
 #include "themes/webaddress.h"
+#include "themes/widgetpictures.h"
 
 #include <array>
 #include <bit>
@@ -24,8 +25,6 @@
 namespace zoobrix {
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "pixels are handed to GDK as bytes B, G, R, A");
-
 constexpr std::array<std::pair<ThemeAreaPart::Page, const char*>, 5> editorPages = {{
     {ThemeAreaPart::Page::addStep1, "voegtoetab1"},
     {ThemeAreaPart::Page::addStep3, "voegtoetab2"},
@@ -33,30 +32,6 @@ constexpr std::array<std::pair<ThemeAreaPart::Page, const char*>, 5> editorPages
     {ThemeAreaPart::Page::addStep5, "voegtoetab3"},
     {ThemeAreaPart::Page::editLink, "bewerktab1"},
 }};
-
-// A picture as a texture; nothing for an empty picture.
-Glib::RefPtr<Gdk::Paintable> textureFor(const Bitmap& picture)
-{
-    if (picture.isEmpty()) {
-        return {};
-    }
-    const auto pixels = picture.pixels();
-    auto bytes = Glib::Bytes::create(pixels.data(), pixels.size_bytes());
-    return Gdk::MemoryTexture::create(picture.width(), picture.height(),
-                                      Gdk::MemoryTexture::Format::B8G8R8A8_PREMULTIPLIED, bytes,
-                                      static_cast<gsize>(picture.width()) * 4);
-}
-
-// The top left corner of a widget in the coordinates of another.
-std::pair<int, int> originIn(Gtk::Widget& widget, Gtk::Widget& other)
-{
-    graphene_rect_t bounds;
-    if (!gtk_widget_compute_bounds(widget.gobj(), other.gobj(), &bounds)) {
-        return {0, 0};
-    }
-    return {static_cast<int>(std::lround(graphene_rect_get_x(&bounds))),
-            static_cast<int>(std::lround(graphene_rect_get_y(&bounds)))};
-}
 
 std::string trimmed(std::string_view text)
 {
@@ -244,7 +219,7 @@ void FavouriteEditorPart::keepSnapshot(const PageSnapshot& snapshot)
 
 void FavouriteEditorPart::showCaptured()
 {
-    m_zoekimage.set_paintable(textureFor(m_captured));
+    m_zoekimage.set_paintable(pictureTexture(m_captured));
     m_zoekimage.set_size_request(m_captured.width(), m_captured.height());
 }
 
@@ -263,7 +238,7 @@ void FavouriteEditorPart::cutSelection(int x, int y)
         return;
     }
     m_cut = favouritePictureAt(m_captured, x, y);
-    const auto texture = textureFor(FavouritePanel::shownPicture(m_cut));
+    const auto texture = pictureTexture(FavouritePanel::shownPicture(m_cut));
     for (const char* preview : {"selectie1", "selectie2", "selectie3"}) {
         uiWidget<Gtk::Picture>(m_builder, preview).set_paintable(texture);
     }
@@ -334,7 +309,7 @@ void FavouriteEditorPart::addFavourite()
 void FavouriteEditorPart::showInEditor(int place, bool clicked)
 {
     const FavouritePlace& shown = m_favourites.panel().place(place);
-    m_editPicture.set_paintable(textureFor(FavouritePanel::shownPicture(shown.picture)));
+    m_editPicture.set_paintable(pictureTexture(FavouritePanel::shownPicture(shown.picture)));
     m_emptyCaption.set_visible(shown.picture.isEmpty());
     m_editAddress.set_text(shown.record.URL);
     m_editHint.set_text(shown.record.Hint);

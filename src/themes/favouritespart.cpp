@@ -5,6 +5,7 @@
 #include "platform/handlerguard.h"
 #include "platform/uiwidget.h"
 #include "themes/thintform.h"
+#include "themes/widgetpictures.h"
 
 #include <algorithm>
 #include <array>
@@ -23,33 +24,6 @@ namespace {
 
 // The theme picture's frame, left and right together.
 constexpr int themeBarFrame = 4;
-
-static_assert(std::endian::native == std::endian::little, "pixels are handed to GDK as bytes B, G, R, A");
-
-// A place's picture as the picture control shows it; nothing for an empty place.
-Glib::RefPtr<Gdk::Paintable> textureFor(const Bitmap& picture)
-{
-    const Bitmap shown = FavouritePanel::shownPicture(picture);
-    if (shown.isEmpty()) {
-        return {};
-    }
-    const auto pixels = shown.pixels();
-    auto bytes = Glib::Bytes::create(pixels.data(), pixels.size_bytes());
-    return Gdk::MemoryTexture::create(shown.width(), shown.height(),
-                                      Gdk::MemoryTexture::Format::B8G8R8A8_PREMULTIPLIED, bytes,
-                                      static_cast<gsize>(shown.width()) * 4);
-}
-
-// The top left corner of a widget in the coordinates of another.
-std::pair<int, int> originIn(Gtk::Widget& widget, Gtk::Widget& other)
-{
-    graphene_rect_t bounds;
-    if (!gtk_widget_compute_bounds(widget.gobj(), other.gobj(), &bounds)) {
-        return {0, 0};
-    }
-    return {static_cast<int>(std::lround(graphene_rect_get_x(&bounds))),
-            static_cast<int>(std::lround(graphene_rect_get_y(&bounds)))};
-}
 
 } // namespace
 
@@ -328,7 +302,7 @@ void FavouritesPart::showPlace(int place)
     const FavouritePlace& shown = m_panel.place(place);
     PlaceWidgets& widgets = *m_places[static_cast<std::size_t>(place - 1)];
     if (widgets.pictureVersion != shown.pictureVersion) {
-        widgets.picture.set_paintable(textureFor(shown.picture));
+        widgets.picture.set_paintable(pictureTexture(FavouritePanel::shownPicture(shown.picture)));
         widgets.pictureVersion = shown.pictureVersion;
     }
     widgets.picture.set_sensitive(shown.enabled);
