@@ -15,6 +15,11 @@ export GSETTINGS_BACKEND=memory
 export GST_PLUGIN_FEATURE_RANK=openalsink:NONE,pulsesink:NONE,jackaudiosink:NONE
 unset ZOOBRIX_COMMON_APPDATA
 
-cd "$ZOOBRIX_BUILD_DIR"
-xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure --timeout 300 -j2
+(cd "$ZOOBRIX_BUILD_DIR" && xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure --timeout 300 -j2)
+
+# A second build folder (clang): the libraries without GTK and their tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then every fuzz program for 20 seconds.
+export ZOOBRIX_SANITIZE_DIR=${ZOOBRIX_SANITIZE_DIR:-$top/build-sanitize}
+bash "$top/scripts/sanitize.sh"
+bash "$top/scripts/fuzz.sh" 20
 
