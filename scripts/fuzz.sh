@@ -9,11 +9,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZOOBRIX_SANITIZE_DIR:-$top/build-sanitize}
 seconds=${1:-20}
 [ $# -gt 0 ] && shift
-bash "$top/scripts/install-deps.sh"
-# -O1 with line tables only: quick to build, and every report still names its lines.
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
-    -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
-    -DZOOBRIX_SANITIZE=ON -DZOOBRIX_FUZZ=ON -DZOOBRIX_TESTS=ON -DZOOBRIX_BENCH=OFF >/dev/null
+bash "$top/scripts/configure-sanitize.sh" "$build"
 cmake --build "$build" --target fuzz_targets -j"$(nproc)"
 
 targets=("$@")

@@ -6,11 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZOOBRIX_SANITIZE_DIR:-$top/build-sanitize}
-bash "$top/scripts/install-deps.sh"
-# -O1 with line tables only: quick to build, and every report still names its lines.
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
-    -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
-    -DZOOBRIX_SANITIZE=ON -DZOOBRIX_FUZZ=ON -DZOOBRIX_TESTS=ON -DZOOBRIX_BENCH=OFF >/dev/null
+bash "$top/scripts/configure-sanitize.sh" "$build"
 cmake --build "$build" --target sanitize_tests -j"$(nproc)"
 
 supp=$top/tests/sanitize
@@ -18,4 +14,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detec
 export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp
 cd "$build"
-ctest -L sanitize --output-on-failure --timeout 300 -j"$(nproc)"
+# Two cases read a 100 MB list and unpack a package of 10,000 entries through the same code as their smaller
+# neighbours; under the sanitizers they would take minutes, so they run in the ordinary build only.
+ctest -L sanitize -E 'HundredMegabyteListIsReadInOnePass|TenThousandEntriesAreAllUnpacked' --output-on-failure \
+    --timeout 300 -j"$(nproc)"

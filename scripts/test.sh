@@ -5,7 +5,11 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
 export ZOOBRIX_BUILD_DIR=${ZOOBRIX_BUILD_DIR:-$top/build-test}
-bash "$top/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOOBRIX_WERROR=ON -DZOOBRIX_TESTS=ON -DZOOBRIX_BENCH=ON
+# Line tables are all the debug information a failure report needs, and they keep the build short. The tests of
+# the libraries without GTK are built and run by the sanitizer build below, not twice.
+bash "$top/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DZOOBRIX_WERROR=ON -DZOOBRIX_TESTS=ON -DZOOBRIX_UNIT_TESTS=OFF \
+    -DZOOBRIX_BENCH=ON
 
 # Keep the tests away from the machine's own settings, caches and folders.
 scratch=$(mktemp -d)

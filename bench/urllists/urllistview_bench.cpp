@@ -10,13 +10,15 @@
 //                         until the window has painted the list again.
 // slowestMs is the slowest single iteration.
 // The counter rowsMade counts the list's rows that were ever made; it stays near the rows on the screen.
-// The dialog needs a display: run under xvfb-run (the target bench_urllists does).
+// The dialog needs a display: run under xvfb-run (the target bench_urllists does). It is drawn as the program
+// draws its windows.
 
 #include "common/programsettings.h"
 #include "core/programstate.h"
 #include "filter/subresourcefilter.h"
 #include "filter/themelistaccess.h"
 #include "filter/urllists.h"
+#include "platform/toolkitsetup.h"
 #include "profiles/userprofile.h"
 #include "themes/taktiefthemaform.h"
 #include "themes/urllistpane.h"
@@ -207,6 +209,8 @@ BENCHMARK(BM_DeleteAndAddBack)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
+    // The window is drawn as the program draws it (in software, without the GL driver's shader compiler).
+    useSoftwareWindowDrawing();
     gtk_init();
     Gtk::init_gtkmm_internals();
     benchmark::Initialize(&argc, argv);
