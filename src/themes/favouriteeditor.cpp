@@ -107,7 +107,10 @@ bool FavouriteEditor::removeFavourite(bool editorShowsPicture)
     if (!isPlace(selected, panel.favouriteCount()) || !editorShowsPicture) {
         return false;
     }
-    if (!m_services.storage.removeLinkAt(m_services.state.activeTheme, panel.place(selected).line)) {
+    // The line must still be the one the place was read from: the list may have been written since (by the
+    // theme installer, for one).
+    const FavouritePlace& place = panel.place(selected);
+    if (!m_services.storage.removeLinkAt(m_services.state.activeTheme, place.line, place.record.ID)) {
         g_log(logDomain, G_LOG_LEVEL_DEBUG, "the favourite of place %d could not be removed", selected);
         return false;
     }
@@ -124,7 +127,10 @@ bool FavouriteEditor::swapWith(int other)
     }
     const std::size_t selectedLine = panel.place(selected).line;
     const std::size_t otherLine = panel.place(other).line;
-    if (!m_services.storage.swapLinkLines(m_services.state.activeTheme, selectedLine, otherLine)) {
+    if (!m_services.storage.swapLinkLines(
+            m_services.state.activeTheme, selectedLine, otherLine,
+            std::pair<std::string_view, std::string_view>(panel.place(selected).record.ID,
+                                                          panel.place(other).record.ID))) {
         g_log(logDomain, G_LOG_LEVEL_DEBUG, "places %d and %d could not change places", selected, other);
         return false;
     }

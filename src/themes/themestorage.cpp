@@ -363,27 +363,38 @@ std::optional<std::string> ThemeStorage::appendLink(std::string_view theme, cons
 
     std::string id = newLinkIdIn(index, m_clock());
     const std::string pictureName = fileName(id, pictureExtension);
-    if (!writeBmpFile(index.resolve(pictureName), picture)) {
+    const std::filesystem::path picturePath = index.resolve(pictureName);
+    if (!writeBmpFile(picturePath, picture)) {
         return std::nullopt;
     }
     index.add(pictureName);
-
-    lines.push_back(id);
-    if (!writeTextLines(index.resolve(listName), lines)) {
-        return std::nullopt;
-    }
 
     LinkRecord record;
     record.URL = url;
     record.Hint = hint;
     record.hoogte = hoogte;
     record.breedte = breedte;
-    // Without its link data the line is skipped on reading, as a damaged link would be.
-    static_cast<void>(writeLinkDataIn(index, id, record));
+    const auto removeNewFiles = [&](bool linkDataToo) {
+        std::error_code ec;
+        std::filesystem::remove(picturePath, ec);
+        if (linkDataToo) {
+            std::filesystem::remove(index.resolve(fileName(id, linkDataExtension)), ec);
+        }
+    };
+    if (!writeLinkDataIn(index, id, record)) {
+        removeNewFiles(false);
+        return std::nullopt;
+    }
+    lines.push_back(id);
+    if (!writeTextLines(index.resolve(listName), lines)) {
+        removeNewFiles(true);
+        return std::nullopt;
+    }
     return id;
 }
 
-bool ThemeStorage::removeLinkAt(std::string_view theme, std::size_t position) const
+bool ThemeStorage::removeLinkAt(std::string_view theme, std::size_t position,
+                                std::optional<std::string_view> expectedId) const
 {
     if (m_themesFolder.empty() || !isValidFileName(theme)) {
         return false;
@@ -391,7 +402,7 @@ bool ThemeStorage::removeLinkAt(std::string_view theme, std::size_t position) co
     const std::optional<std::filesystem::path> path =
         findNoCase(m_themesFolder, fileName(theme, listExtension));
     std::optional<std::vector<std::string>> lines = path ? readTextLines(*path) : std::nullopt;
-    if (!lines || position >= lines->size()) {
+    if (!lines || position >= lines->size() || (expectedId && (*lines)[position] != *expectedId)) {
         return false;
     }
     lines->erase(lines->begin() + static_cast<std::ptrdiff_t>(position));
@@ -403,7 +414,9 @@ bool ThemeStorage::swapLinks(std::string_view theme, std::size_t position) const
     return swapLinkLines(theme, position, position + 1);
 }
 
-bool ThemeStorage::swapLinkLines(std::string_view theme, std::size_t first, std::size_t second) const
+bool ThemeStorage::swapLinkLines(
+    std::string_view theme, std::size_t first, std::size_t second,
+    std::optional<std::pair<std::string_view, std::string_view>> expectedIds) const
 {
     if (m_themesFolder.empty() || !isValidFileName(theme)) {
         return false;
@@ -411,7 +424,8 @@ bool ThemeStorage::swapLinkLines(std::string_view theme, std::size_t first, std:
     const std::optional<std::filesystem::path> path =
         findNoCase(m_themesFolder, fileName(theme, listExtension));
     std::optional<std::vector<std::string>> lines = path ? readTextLines(*path) : std::nullopt;
-    if (!lines || first >= lines->size() || second >= lines->size()) {
+    if (!lines || first >= lines->size() || second >= lines->size() ||
+        (expectedIds && ((*lines)[first] != expectedIds->first || (*lines)[second] != expectedIds->second))) {
         return false;
     }
     std::swap((*lines)[first], (*lines)[second]);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zoobrix {
@@ -94,20 +95,25 @@ public:
     bool updateLinkData(std::string_view id, std::string_view url, std::string_view hint, std::int32_t hoogte,
                         std::int32_t breedte) const;
 
-    // Stores a new favourite at the end of the theme (creating its list when there is none): picture,
-    // list line, then link data. Returns the new ID; nothing when the picture or the list cannot be
-    // written (the list is then unchanged). A failure to write the link data is ignored.
+    // Stores a new favourite at the end of the theme (creating its list when there is none): picture, link
+    // data, then the list line, so that a save cut short never leaves a line without its files. Returns the
+    // new ID; nothing when any of them cannot be written (the list is then unchanged and the new files are
+    // removed again).
     std::optional<std::string> appendLink(std::string_view theme, const Bitmap& picture, std::string_view url,
                                           std::string_view hint, std::int32_t hoogte,
                                           std::int32_t breedte) const;
     // Removes the line at position from the favourites list; link files stay. False when the list is
-    // missing, the position is outside it or the list cannot be written.
-    bool removeLinkAt(std::string_view theme, std::size_t position) const;
+    // missing, the position is outside it, the line is not expectedId (when given: the list changed since it
+    // was read) or the list cannot be written.
+    bool removeLinkAt(std::string_view theme, std::size_t position,
+                      std::optional<std::string_view> expectedId = std::nullopt) const;
     // Exchanges the lines at position and position + 1. False as for removeLinkAt.
     bool swapLinks(std::string_view theme, std::size_t position) const;
     // Exchanges the lines at first and second, which need not be neighbours. False as for removeLinkAt
-    // (either position outside the list).
-    bool swapLinkLines(std::string_view theme, std::size_t first, std::size_t second) const;
+    // (either position outside the list, or either line not the ID expected there).
+    bool swapLinkLines(
+        std::string_view theme, std::size_t first, std::size_t second,
+        std::optional<std::pair<std::string_view, std::string_view>> expectedIds = std::nullopt) const;
 
     // Rewrites a legacy favourites list ("name.bmp=address" lines): each line becomes the name, with
     // its first ".bmp" (exact case) removed, and gets link data with that address. False when the list

@@ -360,6 +360,7 @@ TEST(CrashSafety, EveryFileIsItsOldOrItsNewContentAfterAKillAtAnyMoment)
         if (list == encodeTextLines(added)) {
             favourites = added;
             EXPECT_EQ(pictureNow, picture) << "a favourite in the list without its whole picture";
+            EXPECT_EQ(linkDataNow, linkData) << "a favourite in the list without its whole link data";
         } else {
             ASSERT_EQ(list, encodeTextLines(oldList))
                 << "the favourites list is neither its old nor its new content";
@@ -408,7 +409,9 @@ TEST(CrashSafety, EveryFileIsItsOldOrItsNewContentAfterAKillAtAnyMoment)
         std::sort(themes.begin(), themes.end());
         ASSERT_EQ(themes, (std::vector<std::string>{listTheme, packageTheme}));
         ASSERT_EQ(listUsers(folders.usersFolder), std::vector<std::string>{userName});
+        // Every favourite in the list is read: none is hidden by a file the kill kept from being written.
         const LinkList read = storage.readLinkList(listTheme);
+        ASSERT_EQ(read.favourites.size(), favourites.size());
         for (const Favourite& f : read.favourites) {
             ASSERT_LT(f.line, favourites.size());
             EXPECT_EQ(f.record.ID, favourites[f.line]);

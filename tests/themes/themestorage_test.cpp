@@ -282,6 +282,22 @@ TEST_F(AppendTest, FailsWithoutTouchingTheListWhenThePictureCannotBeWritten)
 
 using ReorderTest = StorageTest;
 
+// The column names the ID it read from each line: a list written since (the theme installer) is not
+// changed by a remove or a move meant for the old one.
+TEST_F(ReorderTest, ALineThatIsNoLongerTheExpectedIdIsLeftAlone)
+{
+    writeBytes(theme("Dieren.llt"), "a\r\nb\r\nc\r\n");
+    EXPECT_FALSE(m_storage.removeLinkAt("Dieren", 1, "x"));
+    EXPECT_FALSE(
+        m_storage.swapLinkLines("Dieren", 0, 2, std::pair<std::string_view, std::string_view>("a", "x")));
+    EXPECT_EQ(readBytes(theme("Dieren.llt")), "a\r\nb\r\nc\r\n");
+
+    ASSERT_TRUE(
+        m_storage.swapLinkLines("Dieren", 0, 2, std::pair<std::string_view, std::string_view>("a", "c")));
+    ASSERT_TRUE(m_storage.removeLinkAt("Dieren", 1, "b"));
+    EXPECT_EQ(readBytes(theme("Dieren.llt")), "c\r\na\r\n");
+}
+
 TEST_F(ReorderTest, RemoveAndSwapRewriteTheListOnly)
 {
     putLink("a", "http://a/");
