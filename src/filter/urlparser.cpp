@@ -105,9 +105,25 @@ int defaultPort(std::string_view scheme)
     return -1;
 }
 
+// "C:" or "C|": a drive letter, which a "file:" address keeps in front of its path (with ":").
+bool isWindowsDriveLetter(std::string_view text)
+{
+    return text.size() == 2 && isAsciiAlpha(text[0]) && (text[1] == ':' || text[1] == '|');
+}
+
+// How a path is read: a "file:" address keeps a drive letter ("C:") at its start, where ".." does not remove
+// it; "C|" at the very start of the path of one without a written host is written "C:", as the engine does
+// (not after a host, "localhost" too, nor after a dot segment: "file://host/C|/x" stays as it is).
+enum class PathForm
+{
+    other,
+    file,
+    fileWithoutHost
+};
+
 // Segments separated by "/" (and "\\" for web addresses), dot segments resolved, each segment encoded.
 // text is what follows the host; it may be empty or start with a separator.
-std::string parsePath(std::string_view text, bool special)
+std::string parsePath(std::string_view text, bool special, PathForm form)
 {
     const auto isSeparator = [special](char c) { return c == '/' || (special && c == '\\'); };
     if (!special && text.empty()) {
@@ -127,8 +143,10 @@ std::string parsePath(std::string_view text, bool special)
         const std::string_view segment = text.substr(start, end - start);
         const bool last = end >= text.size();
         if (isDoubleDot(segment)) {
+            const bool onlyDriveLetter =
+                form != PathForm::other && path.size() == 3 && isAsciiAlpha(path[1]) && path[2] == ':';
             const std::size_t slash = path.rfind('/');
-            if (slash != std::string::npos) {
+            if (slash != std::string::npos && !onlyDriveLetter) {
                 path.resize(slash);
             }
             if (last) {
@@ -138,6 +156,10 @@ std::string parsePath(std::string_view text, bool special)
             if (last) {
                 path += '/';
             }
+        } else if (form == PathForm::fileWithoutHost && start == 0 && isWindowsDriveLetter(segment)) {
+            path += '/';
+            path += segment[0];
+            path += ':';
         } else {
             path += '/';
             appendEncoded(path, segment, EncodeSet::path);
@@ -151,7 +173,7 @@ std::string parsePath(std::string_view text, bool special)
 }
 
 // Splits "path?query#fragment" into the parsed URL's fields.
-void parseRest(std::string_view rest, ParsedUrl& url, bool hierarchical)
+void parseRest(std::string_view rest, ParsedUrl& url, bool hierarchical, PathForm form = PathForm::other)
 {
     const std::size_t hash = rest.find('#');
     if (hash != std::string_view::npos) {
@@ -169,7 +191,7 @@ void parseRest(std::string_view rest, ParsedUrl& url, bool hierarchical)
         rest = rest.substr(0, question);
     }
     if (hierarchical) {
-        url.path = parsePath(rest, url.special());
+        url.path = parsePath(rest, url.special(), form);
     } else {
         url.opaquePath = true;
         appendEncoded(url.path, rest, EncodeSet::c0Control);
@@ -236,6 +258,27 @@ bool parseAuthority(std::string_view authority, ParsedUrl& url, bool special)
         }
     }
     return true;
+}
+
+// The host of a "file:" address: none for "localhost", trailing dots of a name dropped as for web
+// addresses (a name of dots only is refused).
+bool parseFileHost(std::string_view hostText, ParsedUrl& url)
+{
+    auto host = parseHost(hostText, true);
+    if (!host) {
+        return false;
+    }
+    if (host->text == "localhost") {
+        return true;
+    }
+    url.hostKind = host->kind;
+    url.host = std::move(host->text);
+    if (url.hostKind == HostKind::domain) {
+        while (!url.host.empty() && url.host.back() == '.') {
+            url.host.pop_back();
+        }
+    }
+    return !url.host.empty();
 }
 
 std::size_t authorityEnd(std::string_view rest, bool special)
@@ -371,25 +414,30 @@ std::optional<ParsedUrl> parseGeneral(std::string_view text, bool assumeHttp)
     const auto isSeparator = [](char c) { return c == '/' || c == '\\'; };
 
     if (url.scheme == "file") {
+        PathForm form = PathForm::fileWithoutHost;
+        bool slashAfterDriveLetter = false;
         if (rest.size() >= 2 && isSeparator(rest[0]) && isSeparator(rest[1])) {
             rest.remove_prefix(2);
             const std::size_t end = authorityEnd(rest, true);
             const std::string_view hostText = rest.substr(0, end);
-            if (!hostText.empty() && !equalsLower(hostText, "localhost")) {
-                auto host = parseHost(hostText, true);
-                if (!host) {
-                    return std::nullopt;
+            if (isWindowsDriveLetter(hostText)) {
+                // "file://C:/x" names no host: the drive letter begins the path. The engine writes one
+                // followed by a query or fragment with a slash ("file://C:?q" is "file:///C:/?q").
+                slashAfterDriveLetter = end < rest.size() && (rest[end] == '?' || rest[end] == '#');
+            } else {
+                if (!hostText.empty()) {
+                    form = PathForm::file;
+                    if (!parseFileHost(hostText, url)) {
+                        return std::nullopt;
+                    }
                 }
-                url.hostKind = host->kind;
-                url.host = std::move(host->text);
-                if (url.host == "localhost") {
-                    url.hostKind = HostKind::none;
-                    url.host.clear();
-                }
+                rest.remove_prefix(end);
             }
-            rest.remove_prefix(end);
         }
-        parseRest(rest, url, true);
+        parseRest(rest, url, true, form);
+        if (slashAfterDriveLetter) {
+            url.path += '/';
+        }
         return url;
     }
     if (url.special()) {

@@ -122,6 +122,21 @@ inline constexpr UrlParseCase urlParseCases[] = {
     {"file:///home/a/../b.htm", "file:///home/b.htm"},
     {"file://localhost/etc/x", "file:///etc/x"},
     {"file:///C:/x", "file:///C:/x"},
+    // a drive letter stays in front of the path; "|" becomes ":" only at the very start of a path without
+    // a written host, as the engine reads it
+    {"file:///c|/x", "file:///c:/x"},
+    {"file:C|/x", "file:///C:/x"},
+    {"file://C|/x", "file:///C:/x"},
+    {"file://C:?q", "file:///C:/?q"},
+    {"file://host/C|/x", "file://host/C|/x"},
+    {"file://localhost/C|/x", "file:///C|/x"},
+    {"file:///a/../C|/x", "file:///C|/x"},
+    {"file:///C:/../..", "file:///C:/"},
+    {"file://host/a/../C:/x/../../..", "file://host/C:/"},
+    // the host of a file address as that of a web address
+    {"file://localhost./x", "file://localhost/x"},
+    {"file://Host.example./x", "file://host.example/x"},
+    {"file://./x", nullptr},
     {"foo://Host/a", "foo://Host/a"},
     {"ftp://media.example/clip.mpg", "ftp://media.example/clip.mpg"},
     {"ftp://media.example:21/clip.mpg", "ftp://media.example/clip.mpg"},
