@@ -238,10 +238,8 @@ bool parseAuthority(std::string_view authority, ParsedUrl& url, bool special)
         }
     }
     if (hostText.empty()) {
-        if (special || url.port >= 0 || at != std::string_view::npos) {
-            return false;
-        }
-        return true;
+        // Only "foo://" and "foo:///path" may leave the host out; not before a user name or a ":".
+        return !special && colon == std::string_view::npos && at == std::string_view::npos;
     }
     auto host = parseHost(hostText, special);
     if (!host) {

@@ -138,6 +138,8 @@ inline constexpr UrlParseCase urlParseCases[] = {
     {"file://Host.example./x", "file://host.example/x"},
     {"file://./x", nullptr},
     {"foo://Host/a", "foo://Host/a"},
+    {"foo://:/a", nullptr},
+    {"foo://:", nullptr},
     {"ftp://media.example/clip.mpg", "ftp://media.example/clip.mpg"},
     {"ftp://media.example:21/clip.mpg", "ftp://media.example/clip.mpg"},
     // no scheme
