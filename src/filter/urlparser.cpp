@@ -111,9 +111,10 @@ bool isWindowsDriveLetter(std::string_view text)
     return text.size() == 2 && isAsciiAlpha(text[0]) && (text[1] == ':' || text[1] == '|');
 }
 
-// How a path is read: a "file:" address keeps a drive letter ("C:") at its start, where ".." does not remove
-// it; "C|" at the very start of the path of one without a written host is written "C:", as the engine does
-// (not after a host, "localhost" too, nor after a dot segment: "file://host/C|/x" stays as it is).
+// How a path is read: a "file:" address keeps a drive letter ("C:", also "C|") at its start, where ".." does
+// not remove it; "C|" at the very start of the path of one without a written host is written "C:", as the
+// engine does (not after a host, "localhost" too, nor after a dot segment: "file://host/C|/x" stays as it
+// is).
 enum class PathForm
 {
     other,
@@ -143,8 +144,8 @@ std::string parsePath(std::string_view text, bool special, PathForm form)
         const std::string_view segment = text.substr(start, end - start);
         const bool last = end >= text.size();
         if (isDoubleDot(segment)) {
-            const bool onlyDriveLetter =
-                form != PathForm::other && path.size() == 3 && isAsciiAlpha(path[1]) && path[2] == ':';
+            const bool onlyDriveLetter = form != PathForm::other && path.size() == 3 &&
+                                         isWindowsDriveLetter(std::string_view(path).substr(1));
             const std::size_t slash = path.rfind('/');
             if (slash != std::string::npos && !onlyDriveLetter) {
                 path.resize(slash);

@@ -133,6 +133,7 @@ inline constexpr UrlParseCase urlParseCases[] = {
     {"file:///a/../C|/x", "file:///C|/x"},
     {"file:///C:/../..", "file:///C:/"},
     {"file://host/a/../C:/x/../../..", "file://host/C:/"},
+    {"file://host/c|/x/../..", "file://host/c|/"},
     // the host of a file address as that of a web address
     {"file://localhost./x", "file://localhost/x"},
     {"file://Host.example./x", "file://host.example/x"},
