@@ -204,7 +204,10 @@ std::optional<Ipv6Address> parseIpv6(std::string_view input)
         }
         if (at(p) == ':') {
             ++p;
-            if (atEnd(p)) {
+            // The URL Standard refuses a ":" at the end; the engine accepts one after a "::" while fewer
+            // than eight pieces are written ("[::1:]" is [::1]) and requests that address, so it is read
+            // the same way here.
+            if (atEnd(p) && (!compress || pieceIndex + 1 >= 8)) {
                 return std::nullopt;
             }
         } else if (!atEnd(p)) {

@@ -206,6 +206,8 @@ std::vector<std::string> generatedAddresses(std::size_t count, unsigned seed)
                                             "[::ffff:1.2.3.4]",
                                             "[::1.2.3.4]",
                                             "[1::]",
+                                            "[::1:]",
+                                            "[1:2:3:4:5:6::7:]",
                                             "xn--bcher-kva.example",
                                             "m\xC3\xBCnchen.example",
                                             "%62ad.example",

@@ -64,6 +64,11 @@ inline constexpr UrlParseCase urlParseCases[] = {
     {"http://[0:0:0:0:0:0:0:1]:8080/", "http://[::1]:8080/"},
     {"http://[::1/", nullptr},
     {"http://[1::2::3]/", nullptr},
+    // a ":" at the end is accepted after a "::", while fewer than eight pieces are written
+    {"http://[::1:]/", "http://[::1]/"},
+    {"http://[1::3:4:5:6:7:]/", "http://[1::3:4:5:6:7]/"},
+    {"http://[::1:2:3:4:5:6:7:]/", nullptr},
+    {"http://[1:2:]/", nullptr},
     // an IPv4-mapped IPv6 address is the IPv4 address it reaches; look-alikes stay IPv6
     {"http://[::ffff:192.0.2.1]/", "http://192.0.2.1/"},
     {"http://[0:0:0:0:0:FFFF:C000:0201]:8080/", "http://192.0.2.1:8080/"},
