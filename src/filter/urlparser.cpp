@@ -196,6 +196,11 @@ void parseRest(std::string_view rest, ParsedUrl& url, bool hierarchical, PathFor
     } else {
         url.opaquePath = true;
         appendEncoded(url.path, rest, EncodeSet::c0Control);
+        // A blank just before "?" or "#" is encoded, so the path keeps it when the rest is cut off.
+        if ((url.query || url.fragment) && !url.path.empty() && url.path.back() == ' ') {
+            url.path.back() = '%';
+            url.path += "20";
+        }
     }
 }
 

@@ -123,6 +123,8 @@ inline constexpr UrlParseCase urlParseCases[] = {
     {"ABOUT:BLANK", "about:BLANK"},
     {"javascript:alert(1)", "javascript:alert(1)"},
     {"data:text/html,<b>hi</b>", "data:text/html,<b>hi</b>"},
+    {"data:,a b  ?c", "data:,a b %20?c"},
+    {"about:blank #x", "about:blank%20#x"},
     {"view-source:http://kids.example/", "view-source:http://kids.example/"},
     {"file:///home/a/../b.htm", "file:///home/b.htm"},
     {"file://localhost/etc/x", "file:///etc/x"},
