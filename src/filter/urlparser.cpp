@@ -113,8 +113,8 @@ bool isWindowsDriveLetter(std::string_view text)
 
 // How a path is read: a "file:" address keeps a drive letter ("C:", also "C|") at its start, where ".." does
 // not remove it; "C|" at the very start of the path of one without a written host is written "C:", as the
-// engine does (not after a host, "localhost" too, nor after a dot segment: "file://host/C|/x" stays as it
-// is).
+// engine does (not after a host, "localhost" too, nor after "file://" and a backslash, nor after a dot
+// segment: "file://host/C|/x" stays as it is).
 enum class PathForm
 {
     other,
@@ -429,11 +429,12 @@ std::optional<ParsedUrl> parseGeneral(std::string_view text, bool assumeHttp)
                 // followed by a query or fragment with a slash ("file://C:?q" is "file:///C:/?q").
                 slashAfterDriveLetter = end < rest.size() && (rest[end] == '?' || rest[end] == '#');
             } else {
-                if (!hostText.empty()) {
+                if (!hostText.empty() && !parseFileHost(hostText, url)) {
+                    return std::nullopt;
+                }
+                // The engine keeps "C|" after a written host and after "file://" and a backslash as it is.
+                if (!hostText.empty() || (end < rest.size() && rest[end] == '\\')) {
                     form = PathForm::file;
-                    if (!parseFileHost(hostText, url)) {
-                        return std::nullopt;
-                    }
                 }
                 rest.remove_prefix(end);
             }

@@ -136,6 +136,8 @@ inline constexpr UrlParseCase urlParseCases[] = {
     {"file://C|/x", "file:///C:/x"},
     {"file://C:?q", "file:///C:/?q"},
     {"file://host/C|/x", "file://host/C|/x"},
+    {"file://\\C|/x", "file:///C|/x"},
+    {"file:/\\C|/x", "file:///C:/x"},
     {"file://localhost/C|/x", "file:///C|/x"},
     {"file:///a/../C|/x", "file:///C|/x"},
     {"file:///C:/../..", "file:///C:/"},
