@@ -3,10 +3,11 @@
 // the engine requests another) and every address only the filter refuses without meaning to (a child
 // would be refused a page the engine can open).
 //
-//   url_differential [--generate N] [--seed S] [--list-refusals|--list-all] [FILE|FOLDER...]
+//   url_differential [--generate N] [--mutate M] [--seed S] [--list-refusals|--list-all] [FILE|FOLDER...]
 //
 // The inputs: the parser's address table, a built-in list of tricky addresses, N addresses put together
-// at random from pieces that are easy to read in two ways, and every line of every FILE and of every
+// at random from pieces that are easy to read in two ways, M of the former two changed at random in a few
+// places, and every line of every FILE and of every
 // file in every FOLDER (the url fuzz target reads its inputs as lines, so its saved corpus fits).
 // --list-refusals also lists the inputs only one of them refuses, --list-all every input.
 // Addresses only the engine refuses are counted, not faults: the engine requests nothing there.
@@ -286,6 +287,93 @@ std::vector<std::string> generatedAddresses(std::size_t count, unsigned seed)
     return addresses;
 }
 
+// Each seed changed in one to four places, a piece put in, a character replaced by a piece or a character
+// taken out, always between whole UTF-8 characters.
+std::vector<std::string> mutatedAddresses(const std::vector<std::string>& seeds, std::size_t count,
+                                          unsigned seed)
+{
+    const std::vector<std::string> pieces = {"/",
+                                             "\\",
+                                             ":",
+                                             ".",
+                                             "@",
+                                             "[",
+                                             "]",
+                                             "%",
+                                             "?",
+                                             "#",
+                                             "0",
+                                             "1",
+                                             "9",
+                                             "a",
+                                             "f",
+                                             "x",
+                                             "X",
+                                             "-",
+                                             "_",
+                                             " ",
+                                             "\t",
+                                             "|",
+                                             "^",
+                                             "<",
+                                             "\"",
+                                             "'",
+                                             "`",
+                                             "{",
+                                             "~",
+                                             "%2e",
+                                             "%2E",
+                                             "..",
+                                             "::",
+                                             "0x",
+                                             "%00",
+                                             "%25",
+                                             "%41",
+                                             "%C3%A9",
+                                             "C:",
+                                             "c|",
+                                             "xn--",
+                                             "\xE3\x80\x82",
+                                             "\xEF\xBC\x8E",
+                                             "\xC3\x9F",
+                                             "\xC3\xA9",
+                                             "\xE2\x80\x8D",
+                                             "\xC2\xAD",
+                                             "\xEF\xAC\x81",
+                                             "\xC4\xB0"};
+    std::mt19937 random(seed);
+    const auto boundary = [](const std::string& text, std::size_t at) {
+        return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+    };
+    std::vector<std::string> addresses;
+    addresses.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string text = seeds[random() % seeds.size()];
+        const unsigned changes = 1 + random() % 4;
+        for (unsigned k = 0; k < changes; ++k) {
+            std::size_t at = random() % (text.size() + 1);
+            while (!boundary(text, at)) {
+                --at;
+            }
+            std::size_t end = at + 1;
+            while (end < text.size() && !boundary(text, end)) {
+                ++end;
+            }
+            end = std::min(end, text.size());
+            const unsigned operation = random() % 3;
+            if (operation == 0 || at == text.size()) {
+                text.insert(at, pieces[random() % pieces.size()]);
+            } else if (operation == 1) {
+                text.replace(at, end - at, pieces[random() % pieces.size()]);
+            } else {
+                text.erase(at, end - at);
+            }
+        }
+        addresses.push_back(std::move(text));
+    }
+    return addresses;
+}
+
 // Every line of a file is one input; a folder gives every file in it, in name order.
 void readInputs(const std::filesystem::path& path, std::vector<std::string>& inputs)
 {
@@ -317,6 +405,7 @@ void readInputs(const std::filesystem::path& path, std::vector<std::string>& inp
 struct Options
 {
     std::size_t generate = 0;
+    std::size_t mutate = 0;
     unsigned seed = 1;
     bool listRefusals = false;
     bool listAll = false;
@@ -328,10 +417,12 @@ Options parseArguments(int argc, char** argv)
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if ((argument == "--generate" || argument == "--seed") && i + 1 < argc) {
+        if ((argument == "--generate" || argument == "--mutate" || argument == "--seed") && i + 1 < argc) {
             const unsigned long value = std::stoul(argv[++i]);
             if (argument == "--generate") {
                 options.generate = value;
+            } else if (argument == "--mutate") {
+                options.mutate = value;
             } else {
                 options.seed = static_cast<unsigned>(value);
             }
@@ -439,10 +530,16 @@ int run(const Options& options)
     for (std::string& address : generatedAddresses(options.generate, options.seed)) {
         candidates.push_back(std::move(address));
     }
+    const std::vector<std::string> seeds(
+        candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(tableCount + trickyCount));
+    for (std::string& address : mutatedAddresses(seeds, options.mutate, options.seed)) {
+        candidates.push_back(std::move(address));
+    }
     for (const auto& path : options.paths) {
         readInputs(path, candidates);
     }
-    const std::size_t fileCount = candidates.size() - tableCount - trickyCount - options.generate;
+    const std::size_t fileCount =
+        candidates.size() - tableCount - trickyCount - options.generate - options.mutate;
 
     std::vector<std::string> inputs;
     std::set<std::string> seen;
@@ -475,13 +572,13 @@ int run(const Options& options)
     }
 
     std::cout << candidates.size() << " inputs (" << tableCount << " from the parser's table, " << trickyCount
-              << " tricky, " << options.generate << " generated, " << fileCount << " from files), " << notUtf8
-              << " skipped as not UTF-8, " << inputs.size() << " distinct compared: both accept "
-              << tally.bothAccept << ", both refuse " << tally.bothRefuse << ", only ours refuses "
-              << tally.onlyOursRefuses << " (and " << tally.refusedByOursOnPurpose
-              << " on purpose), only the engine refuses " << tally.onlyEngineRefuses << " (paths of "
-              << tally.pathsLeftOut << " addresses of other schemes left out); " << tally.disagreements
-              << " read differently\n";
+              << " tricky, " << options.generate << " generated, " << options.mutate << " mutated, "
+              << fileCount << " from files), " << notUtf8 << " skipped as not UTF-8, " << inputs.size()
+              << " distinct compared: both accept " << tally.bothAccept << ", both refuse "
+              << tally.bothRefuse << ", only ours refuses " << tally.onlyOursRefuses << " (and "
+              << tally.refusedByOursOnPurpose << " on purpose), only the engine refuses "
+              << tally.onlyEngineRefuses << " (paths of " << tally.pathsLeftOut
+              << " addresses of other schemes left out); " << tally.disagreements << " read differently\n";
     return tally.disagreements == 0 && tally.onlyOursRefuses == 0 ? 0 : 1;
 }
 
