@@ -264,25 +264,18 @@ bool parseAuthority(std::string_view authority, ParsedUrl& url, bool special)
     return true;
 }
 
-// The host of a "file:" address: none for "localhost", trailing dots of a name dropped as for web
-// addresses (a name of dots only is refused).
+// The host of a "file:" address, none for "localhost".
 bool parseFileHost(std::string_view hostText, ParsedUrl& url)
 {
     auto host = parseHost(hostText, true);
     if (!host) {
         return false;
     }
-    if (host->text == "localhost") {
-        return true;
+    if (host->text != "localhost") {
+        url.hostKind = host->kind;
+        url.host = std::move(host->text);
     }
-    url.hostKind = host->kind;
-    url.host = std::move(host->text);
-    if (url.hostKind == HostKind::domain) {
-        while (!url.host.empty() && url.host.back() == '.') {
-            url.host.pop_back();
-        }
-    }
-    return !url.host.empty();
+    return true;
 }
 
 std::size_t authorityEnd(std::string_view rest, bool special)

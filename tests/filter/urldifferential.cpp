@@ -89,8 +89,9 @@ std::string schemeOf(const EngineUrl& url)
 }
 
 // The engine's answer in the filter's form. Two differences are ours on purpose and are taken out here:
-// the filter drops the trailing dots of a domain ("bad.example." is the site bad.example) and writes an
-// IPv4-mapped IPv6 address as the IPv4 address it reaches. Nothing else is changed.
+// the filter drops the trailing dots of the domain of a web address ("bad.example." is the site
+// bad.example; a file address keeps them) and writes an IPv4-mapped IPv6 address as the IPv4 address it
+// reaches. Nothing else is changed.
 Parts engineOf(const EngineUrl& url)
 {
     Parts parts;
@@ -98,7 +99,7 @@ Parts engineOf(const EngineUrl& url)
     parts.host = url.hostname;
     if (const auto ipv4 = mappedIpv4(parts.host)) {
         parts.host = *ipv4;
-    } else if (isSpecialScheme(parts.scheme) && !parts.host.starts_with('[')) {
+    } else if (isSpecialScheme(parts.scheme) && parts.scheme != "file" && !parts.host.starts_with('[')) {
         while (!parts.host.empty() && parts.host.back() == '.') {
             parts.host.pop_back();
         }

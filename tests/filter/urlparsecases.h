@@ -143,10 +143,9 @@ inline constexpr UrlParseCase urlParseCases[] = {
     {"file:///C:/../..", "file:///C:/"},
     {"file://host/a/../C:/x/../../..", "file://host/C:/"},
     {"file://host/c|/x/../..", "file://host/c|/"},
-    // the host of a file address as that of a web address
-    {"file://localhost./x", "file://localhost/x"},
-    {"file://Host.example./x", "file://host.example/x"},
-    {"file://./x", nullptr},
+    // the host of a file address keeps its trailing dots: only "localhost" itself is no host
+    {"file://localhost./x", "file://localhost./x"},
+    {"file://%6C%6F%63%61%6C%68%6F%73%74/x", "file:///x"},
     {"foo://Host/a", "foo://Host/a"},
     {"foo://:/a", nullptr},
     {"foo://:", nullptr},
