@@ -2,8 +2,9 @@
 //
 // The input is read as lines: every line but the last is a list entry, the last line is an address.
 // Checked besides memory safety: the parser's shortcut for plain addresses agrees with the full parse, a
-// parsed web address written out parses to the same parts, an entry names itself, and the index finds exactly
-// the entries that match when every entry is compared one by one.
+// parsed web address written out parses to the same parts (but for file addresses that begin with "C|"), an
+// entry names itself, and the index finds exactly the entries that match when every entry is compared one by
+// one.
 
 #include "filter/compiledindex.h"
 #include "filter/namesaddress.h"
@@ -35,7 +36,12 @@ void checkParser(std::string_view text)
     for (const bool assumeHttp : {false, true}) {
         const auto url = parseUrl(text, assumeHttp);
         check(url == parseUrlInFull(text, assumeHttp));
-        if (url && url->special()) {
+        // The engine writes a file address whose path begins with "C|" ("file://host/C|/x") out in a form
+        // it reads with "C:" ("file:///a/../C|/x" becomes "file:///C|/x"); the filter reads it as the
+        // engine does, so such an address does not come back the same either.
+        const bool driveLetterBar =
+            url && url->scheme == "file" && url->path.size() >= 3 && url->path[2] == '|';
+        if (url && url->special() && !driveLetterBar) {
             const auto again = parseUrl(url->toString());
             check(again.has_value());
             check(again->scheme == url->scheme && again->host == url->host && again->path == url->path &&
