@@ -26,4 +26,8 @@ unset ZOOBRIX_COMMON_APPDATA
 export ZOOBRIX_SANITIZE_DIR=${ZOOBRIX_SANITIZE_DIR:-$top/build-sanitize}
 bash "$top/scripts/sanitize.sh"
 bash "$top/scripts/fuzz.sh" 20
+# Every address the address fuzzer kept, read by our parser and by the engine's own: where both accept one,
+# they must read the same scheme, host, port, path, query and fragment.
+xvfb-run -a -s "-screen 0 1280x800x24" "$ZOOBRIX_BUILD_DIR/tests/filter/url_differential" \
+    "$ZOOBRIX_SANITIZE_DIR/corpus/url_fuzz"
 
