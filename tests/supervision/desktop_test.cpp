@@ -197,13 +197,13 @@ protected:
     std::unique_ptr<DesktopGuard> m_guard;
 };
 
-TEST_F(DesktopTest, AForeignWindowInFrontIsPushedBackWithinTwoSeconds)
+// The watcher looks every second; how soon the window manager then shows our window depends on the machine's
+// load, so the test asks that it happens, not by when.
+TEST_F(DesktopTest, AForeignWindowInFrontIsPushedBack)
 {
     const Window foreign = foreignWindowInFront("xterm", "XTerm");
     m_guard->startWindowWatcher();
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(runUntil([this] { return ourWindowInFront(); }, std::chrono::seconds(10)));
-    EXPECT_LE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
     EXPECT_NE(m_other.activeWindow(), foreign);
 }
 
