@@ -502,21 +502,6 @@ struct Tally
     }
 };
 
-// The engine keeps its caches and its sandbox's folders in a folder of the check's own.
-void isolateEngine(const test::TempDir& dir)
-{
-    for (const char* name : {"cache", "config", "share", "home"}) {
-        std::filesystem::create_directories(dir / name);
-    }
-    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir / "share").c_str(), 1);
-    setenv("HOME", (dir / "home").c_str(), 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE,jackaudiosink:NONE", 1);
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-}
-
 int run(const Options& options)
 {
     std::vector<std::string> candidates;
@@ -554,7 +539,7 @@ int run(const Options& options)
     }
 
     const test::TempDir dir;
-    isolateEngine(dir);
+    test::isolateEngine(dir.path());
     if (!gtk_init_check()) {
         std::cerr << "no display: run the check under xvfb-run\n";
         return 2;

@@ -134,16 +134,7 @@ public:
 
     void SetUp() override
     {
-        for (const char* name : {"cache", "config", "share", "home"}) {
-            std::filesystem::create_directories(dir / name);
-        }
-        setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (dir / "share").c_str(), 1);
-        setenv("HOME", (dir / "home").c_str(), 1);
-        setenv("GSETTINGS_BACKEND", "memory", 1);
-        setenv("GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE,jackaudiosink:NONE", 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        test::isolateEngine(dir.path());
 
         test::writeBytes(dir / "site.json", siteMap);
         const std::string site = (dir / "site.json").string();

@@ -69,4 +69,18 @@ void writeBytes(const std::filesystem::path& path, std::string_view bytes)
     }
 }
 
+void isolateEngine(const std::filesystem::path& folder)
+{
+    for (const char* name : {"cache", "config", "share", "home"}) {
+        std::filesystem::create_directories(folder / name);
+    }
+    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
+    setenv("HOME", (folder / "home").c_str(), 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE,jackaudiosink:NONE", 1);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+}
+
 } // namespace zoobrix::test

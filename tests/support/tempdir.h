@@ -44,4 +44,9 @@ std::map<std::string, std::string> folderContents(const std::filesystem::path& f
 std::string readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, std::string_view bytes);
 
+// Points the process's cache, settings, data and home folders into folder (made as needed), keeps settings
+// in memory, silences the sound sinks and leaves the shader cache alone: a web engine started afterwards
+// keeps everything it writes inside folder.
+void isolateEngine(const std::filesystem::path& folder);
+
 } // namespace zoobrix::test
