@@ -6,8 +6,9 @@
 //                              lists and their index beyond the entries' text)
 //   BM_ReloadUnchanged/<lines> reloadUrlLists() when no file changed
 //   BM_BuildIndex/<entries>    compiling lists of <entries> blacklist entries (and a tenth of that in the
-//                              whitelist) into the index file, written and checked whole; counter
-//                              bytes_per_entry: the file's size beyond the entries' texts, per entry
+//                              whitelist) into the index file, written and checked whole, while the index
+//                              before it stays mapped; counter bytes_per_entry: the file's size beyond the
+//                              entries' texts, per entry
 //   BM_WebProcessLoad/<entries> a web process's reader, new, reading the snapshot and mapping the index
 //                              until it is in force (refresh() of a fresh BlacklistSnapshot)
 //   BM_Change/<entries>        a parent adds an entry (then removes it again): the change and the first
@@ -309,22 +310,29 @@ void BM_BuildIndex(benchmark::State& state)
     }
     const std::filesystem::path file = theme.scratch.path() / "bench.index";
     std::size_t fileBytes = 0;
+    // As in the program, the index in force stays mapped while the next one is built and put in its place.
+    std::shared_ptr<const CompiledIndex> inForce;
     for (auto _ : state) {
-        const std::string bytes = CompiledIndex::build(
-            {&lists.whitelist(), &lists.blacklist(), &lists.popupList()}, CompiledIndex::newGeneration());
-        const auto index = CompiledIndex::writeFile(file, bytes);
+        auto index = CompiledIndex::buildFile({&lists.whitelist(), &lists.blacklist(), &lists.popupList()},
+                                              CompiledIndex::newGeneration(), file);
         if (!index) {
             state.SkipWithError("index not written");
             return;
         }
-        fileBytes = bytes.size();
+        fileBytes = index->bytes().size();
+        inForce = std::move(index);
     }
     state.counters["bytes_per_entry"] =
         static_cast<double>(fileBytes - textBytes) / static_cast<double>(entries + entries / 10);
     state.counters["text_bytes_per_entry"] =
         static_cast<double>(textBytes) / static_cast<double>(entries + entries / 10);
 }
-BENCHMARK(BM_BuildIndex)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildIndex)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The browser's side as the program has it: lists loaded with their index written beside the snapshot.
 struct Program

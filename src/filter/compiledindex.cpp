@@ -10,9 +10,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zoobrix {
@@ -92,16 +94,49 @@ std::size_t align8(std::size_t n)
 
 // The checksum of the bytes after the header: the hashes of 1 MiB pieces, hashed together, so that it
 // can be computed piece by piece.
-std::uint64_t bodyChecksum(const char* data, std::size_t size)
+// The bytes may be given in parts, one after the other.
+std::uint64_t bodyChecksum(const std::vector<std::string_view>& parts)
 {
     constexpr std::size_t piece = std::size_t{1} << 20;
+    std::size_t size = 0;
+    for (const std::string_view part : parts) {
+        size += part.size();
+    }
     std::vector<std::uint64_t> pieces;
     pieces.reserve(size / piece + 1);
+    std::string joined; // a piece that spans parts
+    std::size_t part = 0;
+    std::size_t inPart = 0;
     for (std::size_t at = 0; at < size; at += piece) {
-        pieces.push_back(hashBytes(data + at, std::min(piece, size - at), at));
+        const std::size_t length = std::min(piece, size - at);
+        while (inPart == parts[part].size()) {
+            ++part;
+            inPart = 0;
+        }
+        if (parts[part].size() - inPart >= length) {
+            pieces.push_back(hashBytes(parts[part].data() + inPart, length, at));
+            inPart += length;
+            continue;
+        }
+        joined.clear();
+        while (joined.size() < length) {
+            while (inPart == parts[part].size()) {
+                ++part;
+                inPart = 0;
+            }
+            const std::size_t take = std::min(length - joined.size(), parts[part].size() - inPart);
+            joined.append(parts[part].data() + inPart, take);
+            inPart += take;
+        }
+        pieces.push_back(hashBytes(joined.data(), length, at));
     }
     return hashBytes(reinterpret_cast<const char*>(pieces.data()), pieces.size() * sizeof(std::uint64_t),
                      size);
+}
+
+std::uint64_t bodyChecksum(const char* data, std::size_t size)
+{
+    return bodyChecksum(std::vector<std::string_view>{std::string_view(data, size)});
 }
 
 // The checksum of the header's whole room (its padding too), with the checksum's own field taken as 0.
@@ -159,52 +194,128 @@ std::uint64_t CompiledIndex::newGeneration()
     return g == 0 ? 1 : g;
 }
 
-std::string CompiledIndex::build(const std::array<const Source*, listCount>& lists, std::uint64_t generation)
+// The lists compiled, in the pieces the block is made of: the header's room, each list's sections with the
+// padding between them, the texts and then the keys that are not found inside their texts.
+struct CompiledIndex::Compiled
+{
+    struct List
+    {
+        std::vector<std::uint32_t> order;
+        std::unique_ptr<Slot[]> slots; // slotCount of them, with room for a slot per entry
+        std::size_t slotCount = 0;
+        std::vector<Bucket> buckets;
+        std::vector<std::uint64_t> held;
+        std::uint32_t heldShift = 0;
+    };
+    std::string headerRoom;
+    std::array<List, listCount> lists;
+    std::unique_ptr<char[]> texts;
+    std::size_t textBytes = 0;
+    std::string keys;
+
+    std::vector<std::string_view> pieces() const;
+};
+
+namespace {
+
+constexpr std::uint64_t poolLimit = std::numeric_limits<std::uint32_t>::max() - 1;
+constexpr char padding[8] = {};
+
+template <typename T> std::string_view bytesOf(const std::vector<T>& items)
+{
+    return std::string_view(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(T));
+}
+
+// The entries of one list from begin to end, compiled by one thread: their texts copied to where the
+// pool holds them, a slot for each that names a web site (written from the list's slot begin on), and the
+// keys not found in their own texts.
+struct Piece
+{
+    std::size_t list = 0;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t slots = 0;
+    std::string keys;               // keys not found in their texts; their slots' keyOffset is into this
+    std::vector<std::size_t> keyed; // which of the piece's slots those are, in order
+};
+
+} // namespace
+
+std::vector<std::string_view> CompiledIndex::Compiled::pieces() const
+{
+    std::vector<std::string_view> out;
+    out.push_back(headerRoom);
+    std::size_t at = headerSpace;
+    const auto add = [&](std::string_view bytes) {
+        out.push_back(bytes);
+        at += bytes.size();
+        out.push_back(std::string_view(padding, align8(at) - at));
+        at = align8(at);
+    };
+    for (const List& l : lists) {
+        add(bytesOf(l.order));
+        add(std::string_view(reinterpret_cast<const char*>(l.slots.get()), l.slotCount * sizeof(Slot)));
+        add(bytesOf(l.buckets));
+        add(bytesOf(l.held));
+    }
+    out.push_back(std::string_view(texts.get(), textBytes));
+    out.push_back(keys);
+    return out;
+}
+
+CompiledIndex::Compiled CompiledIndex::compile(const std::array<const Source*, listCount>& sources,
+                                               std::uint64_t generation)
 {
     static_assert(sizeof(Header) <= headerBytes);
     static_assert(sizeof(Slot) == 20 && sizeof(Bucket) == 8);
-    struct Work
-    {
-        std::vector<std::uint32_t> order;
-        std::vector<Slot> slots;
-        std::vector<Bucket> buckets;
-        std::vector<std::uint64_t> held;
-        std::uint32_t heldShift = 31;
-    };
-    std::array<Work, listCount> work;
+    Compiled c;
 
-    // The texts, in list order, for every list; then the keys that are not found inside their texts.
-    std::size_t textBytes = 0;
-    for (const Source* source : lists) {
-        for (std::size_t i = 0; source && i < source->size(); ++i) {
-            textBytes += source->at(i).size();
-        }
-    }
-    std::string pool;
-    pool.reserve(textBytes + textBytes / 8 + 64);
-    constexpr std::uint64_t poolLimit = std::numeric_limits<std::uint32_t>::max() - 1;
+    // Where each entry's text lies in the pool: the texts in list order, every list after the other.
+    std::size_t entries = 0;
     for (std::size_t k = 0; k < listCount; ++k) {
-        const Source* source = lists[k];
+        const Source* source = sources[k];
         const std::size_t count = source ? std::min<std::size_t>(source->size(), noSlot - 2) : 0;
-        work[k].order.reserve(count + 1);
+        std::vector<std::uint32_t>& order = c.lists[k].order;
+        order.reserve(count + 1);
         for (std::size_t i = 0; i < count; ++i) {
-            const std::string_view text = source->at(i);
-            if (pool.size() + text.size() > poolLimit) {
+            const std::size_t size = source->at(i).size();
+            if (c.textBytes + size > poolLimit) {
                 break; // a block this large cannot be addressed: the rest is left out
             }
-            work[k].order.push_back(static_cast<std::uint32_t>(pool.size()));
-            pool += text;
+            order.push_back(static_cast<std::uint32_t>(c.textBytes));
+            c.textBytes += size;
         }
-        work[k].order.push_back(static_cast<std::uint32_t>(pool.size()));
+        order.push_back(static_cast<std::uint32_t>(c.textBytes));
+        entries += order.size() - 1;
+        c.lists[k].slots = std::make_unique_for_overwrite<Slot[]>(std::max<std::size_t>(order.size() - 1, 1));
     }
+    c.texts = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(c.textBytes, 1));
 
-    std::string key;
+    // The texts copied and the keys found in pieces of the lists, a thread for each piece: the work of
+    // a large list is nearly all here.
+    constexpr std::size_t entriesPerThread = 100000;
+    const std::size_t threads = std::clamp<std::size_t>(
+        std::min<std::size_t>(std::thread::hardware_concurrency(), 4), 1, entries / entriesPerThread + 1);
+    std::vector<Piece> pieces;
     for (std::size_t k = 0; k < listCount; ++k) {
-        Work& w = work[k];
-        const std::size_t count = w.order.size() - 1;
-        w.slots.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string_view text(pool.data() + w.order[i], w.order[i + 1] - w.order[i]);
+        const std::size_t count = c.lists[k].order.size() - 1;
+        const std::size_t parts = count < entriesPerThread ? 1 : threads;
+        for (std::size_t p = 0; p < parts; ++p) {
+            if (count * p / parts < count * (p + 1) / parts || (count == 0 && p == 0)) {
+                pieces.push_back(Piece{k, count * p / parts, count * (p + 1) / parts, 0, {}, {}});
+            }
+        }
+    }
+    const auto compilePiece = [&c, &sources](Piece& piece) {
+        const Source* source = sources[piece.list];
+        const std::vector<std::uint32_t>& order = c.lists[piece.list].order;
+        Slot* const slots = c.lists[piece.list].slots.get() + piece.begin;
+        std::string key;
+        for (std::size_t i = piece.begin; i < piece.end; ++i) {
+            char* const place = c.texts.get() + order[i];
+            const std::string_view given = source->at(i);
+            std::memcpy(place, given.data(), given.size());
+            const std::string_view text(place, given.size());
             key.clear();
             auto lengths = appendPlainEntryKey(text, key);
             if (!lengths) {
@@ -228,114 +339,156 @@ std::string CompiledIndex::build(const std::array<const Source*, listCount>& lis
                 lengths->query.value_or(0) > maxPart || lengths->fragment.value_or(0) > maxPart) {
                 continue;
             }
-            // Most entries hold their key as it is ("http://bad.example/games" holds "bad.example/games").
-            std::size_t keyOffset;
-            const std::size_t inText = text.find(key);
-            if (inText != std::string_view::npos) {
-                keyOffset = w.order[i] + inText;
-            } else {
-                if (pool.size() + key.size() > poolLimit) {
-                    continue;
-                }
-                keyOffset = pool.size();
-                pool += key;
-            }
             Slot slot{};
             slot.hostHash = hashHost(std::string_view(key).substr(0, lengths->host));
             slot.entry = static_cast<std::uint32_t>(i);
-            slot.keyOffset = static_cast<std::uint32_t>(keyOffset);
             slot.hostLength = static_cast<std::uint16_t>(lengths->host);
             slot.pathLength = static_cast<std::uint16_t>(lengths->path);
             slot.queryLength = lengths->query ? static_cast<std::uint16_t>(*lengths->query) : absent;
             slot.fragmentLength = lengths->fragment ? static_cast<std::uint16_t>(*lengths->fragment) : absent;
-            w.slots.push_back(slot);
+            // Most entries hold their key as it is ("http://bad.example/games" holds "bad.example/games").
+            const std::size_t inText = text.find(key);
+            if (inText != std::string_view::npos) {
+                slot.keyOffset = static_cast<std::uint32_t>(order[i] + inText);
+            } else {
+                slot.keyOffset = static_cast<std::uint32_t>(std::min<std::size_t>(piece.keys.size(), noSlot));
+                piece.keys += key;
+                piece.keyed.push_back(piece.slots);
+            }
+            slots[piece.slots++] = slot;
+        }
+    };
+    {
+        std::vector<std::thread> workers;
+        for (std::size_t t = 1; t < threads && t < pieces.size(); ++t) {
+            workers.emplace_back([&, t] {
+                for (std::size_t p = t; p < pieces.size(); p += threads) {
+                    compilePiece(pieces[p]);
+                }
+            });
+        }
+        for (std::size_t p = 0; p < pieces.size(); p += threads) {
+            compilePiece(pieces[p]);
+        }
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+    }
+    // The pieces joined in list order; the keys after the texts, as far as the pool can address them.
+    for (const Piece& piece : pieces) {
+        Compiled::List& list = c.lists[piece.list];
+        if (piece.keyed.empty() && list.slotCount == piece.begin) {
+            list.slotCount += piece.slots; // in place already: nearly always
+            continue;
+        }
+        const Slot* const from = list.slots.get() + piece.begin;
+        std::size_t next = 0;
+        for (std::size_t s = 0; s < piece.slots; ++s) {
+            Slot slot = from[s];
+            if (next < piece.keyed.size() && piece.keyed[next] == s) {
+                ++next;
+                const std::size_t q = slot.queryLength == absent ? 0 : slot.queryLength;
+                const std::size_t f = slot.fragmentLength == absent ? 0 : slot.fragmentLength;
+                const std::size_t length = std::size_t{slot.hostLength} + slot.pathLength + q + f;
+                const std::size_t at = c.textBytes + c.keys.size();
+                if (at + length > poolLimit) {
+                    continue;
+                }
+                c.keys.append(piece.keys, slot.keyOffset, length);
+                slot.keyOffset = static_cast<std::uint32_t>(at);
+            }
+            list.slots[list.slotCount++] = slot; // never ahead of from[s]
         }
     }
 
-    // Slots by host hash, a byte at a time (a radix sort: lists are large and hashes spread evenly), then
-    // each run of one hash by host, path, query and fragment.
-    const auto part = [&pool](const Slot& s, int which) {
-        std::size_t at = s.keyOffset;
+    const auto part = [&c](const Slot& s, int which) {
         const std::size_t q = s.queryLength == absent ? 0 : s.queryLength;
         const std::size_t f = s.fragmentLength == absent ? 0 : s.fragmentLength;
-        switch (which) {
-        case 0:
-            return std::string_view(pool).substr(at, s.hostLength);
-        case 1:
-            return std::string_view(pool).substr(at + s.hostLength, s.pathLength);
-        case 2:
-            return std::string_view(pool).substr(at + s.hostLength + s.pathLength, q);
-        default:
-            return std::string_view(pool).substr(at + s.hostLength + s.pathLength + q, f);
-        }
+        const std::size_t skip[] = {0, s.hostLength, std::size_t{s.hostLength} + s.pathLength,
+                                    std::size_t{s.hostLength} + s.pathLength + q};
+        const std::size_t length[] = {s.hostLength, s.pathLength, q, f};
+        const std::size_t at = s.keyOffset + skip[which];
+        return at < c.textBytes ? std::string_view(c.texts.get() + at, length[which])
+                                : std::string_view(c.keys).substr(at - c.textBytes, length[which]);
     };
     const auto less = [&part](const Slot& a, const Slot& b) {
-        if (a.hostHash != b.hostHash) {
-            return a.hostHash < b.hostHash;
+        if (const int x = part(a, 0).compare(part(b, 0)); x != 0) {
+            return x < 0;
         }
-        if (const int c = part(a, 0).compare(part(b, 0)); c != 0) {
-            return c < 0;
-        }
-        if (const int c = part(a, 1).compare(part(b, 1)); c != 0) {
-            return c < 0;
+        if (const int x = part(a, 1).compare(part(b, 1)); x != 0) {
+            return x < 0;
         }
         if ((a.queryLength == absent) != (b.queryLength == absent)) {
             return a.queryLength == absent;
         }
-        if (const int c = part(a, 2).compare(part(b, 2)); c != 0) {
-            return c < 0;
+        if (const int x = part(a, 2).compare(part(b, 2)); x != 0) {
+            return x < 0;
         }
         return part(a, 3) < part(b, 3);
     };
-    for (Work& w : work) {
-        std::vector<Slot> other(w.slots.size());
-        for (unsigned shift = 0; shift < 32; shift += 8) {
-            std::array<std::size_t, 257> start{};
-            for (const Slot& slot : w.slots) {
-                ++start[((slot.hostHash >> shift) & 0xFF) + 1];
-            }
-            for (std::size_t b = 1; b < start.size(); ++b) {
-                start[b] += start[b - 1];
-            }
-            for (const Slot& slot : w.slots) {
-                other[start[(slot.hostHash >> shift) & 0xFF]++] = slot;
-            }
-            w.slots.swap(other);
+    for (Compiled::List& w : c.lists) {
+        if (w.slotCount == 0) {
+            continue;
         }
-        std::size_t hosts = 0;
-        for (std::size_t i = 0; i < w.slots.size();) {
+        Slot* slots = w.slots.get();
+        const std::size_t slotCount = w.slotCount;
+        // At most three quarters of the table in use (counting a slot for each host: a list's entries
+        // seldom share one); eight held bits per slot, so that about one host in eight that no list holds
+        // still needs a look at the table.
+        std::size_t capacity = 16;
+        while (capacity * 3 < slotCount * 4) {
+            capacity *= 2;
+        }
+        unsigned bucketBits = 4;
+        while ((std::size_t{1} << bucketBits) < capacity) {
+            ++bucketBits;
+        }
+        // The slots in the order of their hosts' places in the table (the hash turned so that its bucket
+        // bits come first), a few bits at a time: equal hashes end side by side, and the table is then
+        // filled from front to back instead of at random.
+        const auto order = [bucketBits](std::uint32_t hash) {
+            return bucketBits >= 32 ? hash : (hash << (32 - bucketBits)) | (hash >> bucketBits);
+        };
+        {
+            auto other = std::make_unique_for_overwrite<Slot[]>(slotCount);
+            constexpr unsigned digit = 11;
+            for (unsigned shift = 0; shift < 32; shift += digit) {
+                std::vector<std::size_t> start((1u << digit) + 1, 0);
+                for (std::size_t i = 0; i < slotCount; ++i) {
+                    ++start[((order(slots[i].hostHash) >> shift) & ((1u << digit) - 1)) + 1];
+                }
+                for (std::size_t b = 1; b < start.size(); ++b) {
+                    start[b] += start[b - 1];
+                }
+                for (std::size_t i = 0; i < slotCount; ++i) {
+                    other[start[(order(slots[i].hostHash) >> shift) & ((1u << digit) - 1)]++] = slots[i];
+                }
+                std::swap(w.slots, other);
+                slots = w.slots.get();
+            }
+        }
+        // Each run of one hash by host, path, query and fragment.
+        for (std::size_t i = 0; i < slotCount;) {
             std::size_t end = i + 1;
-            while (end < w.slots.size() && w.slots[end].hostHash == w.slots[i].hostHash) {
+            while (end < slotCount && slots[end].hostHash == slots[i].hostHash) {
                 ++end;
             }
             if (end - i > 1) {
-                std::sort(w.slots.begin() + static_cast<std::ptrdiff_t>(i),
-                          w.slots.begin() + static_cast<std::ptrdiff_t>(end), less);
+                std::sort(slots + i, slots + end, less);
             }
-            ++hosts;
             i = end;
-        }
-        if (w.slots.empty()) {
-            w.heldShift = 0;
-            continue;
-        }
-        // At most three quarters of the table in use; eight held bits per host, so that about one host in
-        // eight that no list holds still needs a look at the table.
-        std::size_t capacity = 16;
-        while (capacity * 3 < hosts * 4) {
-            capacity *= 2;
         }
         w.buckets.assign(capacity, Bucket{0, noSlot});
         unsigned bitsLog = 9;
-        while (bitsLog < 32 && (std::size_t{1} << bitsLog) < hosts * 8) {
+        while (bitsLog < 32 && (std::size_t{1} << bitsLog) < slotCount * 8) {
             ++bitsLog;
         }
         w.heldShift = 32 - bitsLog;
         w.held.assign((std::size_t{1} << bitsLog) / 64, 0);
         const std::size_t mask = capacity - 1;
-        for (std::size_t i = 0; i < w.slots.size(); ++i) {
-            const std::uint32_t hash = w.slots[i].hostHash;
-            if (i > 0 && hash == w.slots[i - 1].hostHash) {
+        for (std::size_t i = 0; i < slotCount; ++i) {
+            const std::uint32_t hash = slots[i].hostHash;
+            if (i > 0 && hash == slots[i - 1].hostHash) {
                 continue;
             }
             std::size_t b = hash & mask;
@@ -348,7 +501,7 @@ std::string CompiledIndex::build(const std::array<const Source*, listCount>& lis
         }
     }
 
-    // The block: header, each list's sections, the pool.
+    // The header, with the checksum of everything after it.
     Header header{};
     std::memcpy(header.magic, magicBytes, sizeof(magicBytes));
     header.version = formatVersion;
@@ -356,43 +509,56 @@ std::string CompiledIndex::build(const std::array<const Source*, listCount>& lis
     header.generation = generation;
     std::size_t at = headerSpace;
     for (std::size_t k = 0; k < listCount; ++k) {
-        const Work& w = work[k];
+        const Compiled::List& w = c.lists[k];
         ListHeader& l = header.lists[k];
         l.entryCount = static_cast<std::uint32_t>(w.order.size() - 1);
-        l.slotCount = static_cast<std::uint32_t>(w.slots.size());
+        l.slotCount = static_cast<std::uint32_t>(w.slotCount);
         l.bucketCount = static_cast<std::uint32_t>(w.buckets.size());
         l.heldShift = w.heldShift;
         l.heldWords = w.held.size();
         l.orderOffset = at;
         at = align8(at + w.order.size() * sizeof(std::uint32_t));
         l.slotsOffset = at;
-        at = align8(at + w.slots.size() * sizeof(Slot));
+        at = align8(at + w.slotCount * sizeof(Slot));
         l.bucketsOffset = at;
         at = align8(at + w.buckets.size() * sizeof(Bucket));
         l.heldOffset = at;
         at = align8(at + w.held.size() * sizeof(std::uint64_t));
     }
     header.poolOffset = at;
-    header.poolBytes = pool.size();
-    header.fileBytes = at + pool.size();
+    header.poolBytes = c.textBytes + c.keys.size();
+    header.fileBytes = at + header.poolBytes;
+    c.headerRoom.assign(headerSpace, '\0');
+    const std::vector<std::string_view> all = c.pieces();
+    header.bodyChecksum = bodyChecksum(std::vector<std::string_view>(all.begin() + 1, all.end()));
+    std::memcpy(c.headerRoom.data(), &header, sizeof(header));
+    header.headerChecksum = headerChecksum(c.headerRoom.data(), offsetof(Header, headerChecksum));
+    std::memcpy(c.headerRoom.data(), &header, sizeof(header));
+    return c;
+}
 
-    std::string bytes(header.fileBytes, '\0');
-    for (std::size_t k = 0; k < listCount; ++k) {
-        const Work& w = work[k];
-        const ListHeader& l = header.lists[k];
-        std::memcpy(bytes.data() + l.orderOffset, w.order.data(), w.order.size() * sizeof(std::uint32_t));
-        if (!w.slots.empty()) {
-            std::memcpy(bytes.data() + l.slotsOffset, w.slots.data(), w.slots.size() * sizeof(Slot));
-            std::memcpy(bytes.data() + l.bucketsOffset, w.buckets.data(), w.buckets.size() * sizeof(Bucket));
-            std::memcpy(bytes.data() + l.heldOffset, w.held.data(), w.held.size() * sizeof(std::uint64_t));
-        }
+std::string CompiledIndex::build(const std::array<const Source*, listCount>& lists, std::uint64_t generation)
+{
+    const Compiled compiled = compile(lists, generation);
+    const std::vector<std::string_view> pieces = compiled.pieces();
+    std::string bytes;
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) {
+        size += piece.size();
     }
-    std::memcpy(bytes.data() + header.poolOffset, pool.data(), pool.size());
-    header.bodyChecksum = bodyChecksum(bytes.data() + headerSpace, bytes.size() - headerSpace);
-    std::memcpy(bytes.data(), &header, sizeof(header));
-    header.headerChecksum = headerChecksum(bytes.data(), offsetof(Header, headerChecksum));
-    std::memcpy(bytes.data(), &header, sizeof(header));
+    bytes.reserve(size);
+    for (const std::string_view piece : pieces) {
+        bytes += piece;
+    }
     return bytes;
+}
+
+std::shared_ptr<const CompiledIndex>
+CompiledIndex::buildFile(const std::array<const Source*, listCount>& lists, std::uint64_t generation,
+                         const std::filesystem::path& file, std::string* why)
+{
+    const Compiled compiled = compile(lists, generation);
+    return writePieces(file, compiled.pieces(), why);
 }
 
 CompiledIndex::~CompiledIndex()
@@ -462,6 +628,13 @@ std::shared_ptr<const CompiledIndex> CompiledIndex::open(const std::filesystem::
 std::shared_ptr<const CompiledIndex> CompiledIndex::writeFile(const std::filesystem::path& file,
                                                               std::string_view bytes, std::string* why)
 {
+    return writePieces(file, {bytes}, why);
+}
+
+std::shared_ptr<const CompiledIndex> CompiledIndex::writePieces(const std::filesystem::path& file,
+                                                                const std::vector<std::string_view>& pieces,
+                                                                std::string* why)
+{
     // A temporary file renamed over the old one, as every data file is written; but not flushed to the
     // disk first: an index taken at a later start is checked whole, and made again from the lists when
     // a crash left it incomplete, so one lost costs a rebuild; the flush of a hundred megabytes would
@@ -472,25 +645,30 @@ std::shared_ptr<const CompiledIndex> CompiledIndex::writeFile(const std::filesys
         }
         return nullptr;
     };
-    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string name(".");
+    name += file.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (file.parent_path() / name).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         return fail("cannot create a temporary file");
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
+    for (const std::string_view bytes : pieces) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (wrote < 0 && errno == EINTR) {
+                continue;
+            }
+            if (wrote <= 0) {
+                const int error = errno;
+                ::close(fd);
+                ::unlink(temporary.c_str());
+                errno = error;
+                return fail("cannot write the index");
+            }
+            done += static_cast<std::size_t>(wrote);
         }
-        if (wrote <= 0) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            errno = error;
-            return fail("cannot write the index");
-        }
-        done += static_cast<std::size_t>(wrote);
     }
     // Read-only: a file that others map must never be changed in place.
     ::fchmod(fd, 0444);

@@ -60,7 +60,8 @@ public:
     // The header's room at the start of the block; the tables follow, the string pool ends the block.
     static constexpr std::size_t headerBytes = 256;
 
-    // Something the lists can be compiled from: entries in list order.
+    // Something the lists can be compiled from: entries in list order. Large lists are compiled by
+    // several threads at once, each calling at() for entries of its own.
     class Source
     {
     public:
@@ -73,6 +74,12 @@ public:
     // list). Returns the block's bytes. Entries that do not name a web site, and parts longer than 65,534
     // characters, are kept as text but match nothing.
     static std::string build(const std::array<const Source*, listCount>& lists, std::uint64_t generation);
+    // Compiles the lists as build() does and writes the block to file as writeFile() does, without
+    // putting the whole block together in memory first.
+    static std::shared_ptr<const CompiledIndex> buildFile(const std::array<const Source*, listCount>& lists,
+                                                          std::uint64_t generation,
+                                                          const std::filesystem::path& file,
+                                                          std::string* why = nullptr);
 
     // A new generation number, different from every earlier one of this process and of other processes.
     static std::uint64_t newGeneration();
@@ -128,8 +135,13 @@ private:
     struct Slot;
     struct Bucket;
     struct ListView;
+    struct Compiled;
 
     CompiledIndex() = default;
+    static Compiled compile(const std::array<const Source*, listCount>& lists, std::uint64_t generation);
+    static std::shared_ptr<const CompiledIndex> writePieces(const std::filesystem::path& file,
+                                                            const std::vector<std::string_view>& pieces,
+                                                            std::string* why);
     bool validate(bool checkWhole, std::string* why);
     bool keyParts(const Slot& slot, std::string_view& host, std::string_view& path, std::string_view& query,
                   std::string_view& fragment) const;

@@ -165,16 +165,24 @@ std::optional<KeyLengths> appendPlainEntryKey(std::string_view entry, std::strin
         return std::nullopt;
     }
     KeyLengths lengths;
-    for (const char c : url->host) {
-        out += ascii::toLower(c);
-    }
+    const auto appendLowered = [&out](std::string_view text) {
+        const std::size_t start = out.size();
+        out += text;
+        std::transform(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                       out.begin() + static_cast<std::ptrdiff_t>(start), ascii::toLower);
+    };
+    appendLowered(url->host);
     lengths.host = url->host.size();
     const std::size_t pathStart = out.size();
-    for (const char c : url->path) {
-        if (c == '/' && out.size() > pathStart && out.back() == '/') {
-            continue;
+    if (url->path.find("//") == std::string_view::npos) {
+        appendLowered(url->path);
+    } else {
+        for (const char c : url->path) {
+            if (c == '/' && out.size() > pathStart && out.back() == '/') {
+                continue;
+            }
+            out += ascii::toLower(c);
         }
-        out += ascii::toLower(c);
     }
     if (out.size() > pathStart && out.back() == '/') {
         out.pop_back();

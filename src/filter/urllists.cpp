@@ -211,14 +211,14 @@ std::shared_ptr<const CompiledIndex>
 UrlLists::makeIndex(const std::array<const CompiledIndex::Source*, listCount>& lists,
                     const std::filesystem::path& indexFile, const std::array<SourceOf, listCount>& sources)
 {
-    std::string bytes = CompiledIndex::build(lists, CompiledIndex::newGeneration());
     if (!indexFile.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(indexFile.parent_path(), ec);
         // The file is checked whole after it was written; one that reads back wrong is written again.
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::string why;
-            if (auto index = CompiledIndex::writeFile(indexFile, bytes, &why)) {
+            if (auto index =
+                    CompiledIndex::buildFile(lists, CompiledIndex::newGeneration(), indexFile, &why)) {
                 // What it was built from, for the next start, when every list is a file's content.
                 if (std::all_of(sources.begin(), sources.end(),
                                 [](const SourceOf& s) { return s.has_value(); })) {
@@ -238,7 +238,7 @@ UrlLists::makeIndex(const std::array<const CompiledIndex::Source*, listCount>& l
                   indexFile.c_str(), why.c_str());
         }
     }
-    return CompiledIndex::fromBytes(std::move(bytes), false);
+    return CompiledIndex::fromBytes(CompiledIndex::build(lists, CompiledIndex::newGeneration()), false);
 }
 
 UrlLists::SourceOf UrlLists::sourceOf(std::size_t k) const

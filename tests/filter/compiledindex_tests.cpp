@@ -294,6 +294,72 @@ TEST(CompiledIndex, SizeBeyondTheTexts)
     EXPECT_EQ(index->entry(1, 20000), "");
 }
 
+struct Entries : CompiledIndex::Source
+{
+    std::vector<std::string> e;
+    std::size_t size() const override { return e.size(); }
+    std::string_view at(std::size_t i) const override { return e[i]; }
+};
+
+// A list large enough to be compiled in pieces by several threads: entries whose key is not found in
+// their text, entries that name no site, and one host with many paths all across the pieces' borders.
+// Built in memory or written to a file, the block is the same, and every entry is found by its own key.
+TEST(CompiledIndex, ALargeListCompiledInPiecesFindsEveryEntry)
+{
+    Entries list;
+    for (int i = 0; i < 250000; ++i) {
+        const std::string n = std::to_string(i);
+        switch (i % 5) {
+        case 0:
+            list.e.push_back("http://site" + n + ".example/page" + n);
+            break;
+        case 1:
+            list.e.push_back("HTTP://Upper" + n + ".Example/Games"); // its key is lower case
+            break;
+        case 2:
+            list.e.push_back("no site " + n);
+            break;
+        case 3:
+            list.e.push_back("https://query" + n + ".example/?id=" + n);
+            break;
+        default:
+            list.e.push_back("http://shared.example/part" + n); // one host, fifty thousand paths
+            break;
+        }
+    }
+    Entries white;
+    white.e = {"http://site5.example/page5/deeper", "http://shared.example/part9/x"};
+    const std::string bytes = CompiledIndex::build({&white, &list, nullptr}, 11);
+    test::TempDir dir;
+    const auto mapped = CompiledIndex::buildFile({&white, &list, nullptr}, 11, dir / "lists.index");
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(mapped->bytes(), bytes);
+    const auto index = CompiledIndex::fromBytes(bytes, true);
+    ASSERT_NE(index, nullptr);
+    for (std::size_t i = 0; i < list.e.size(); ++i) {
+        ASSERT_EQ(index->entry(1, i), list.e[i]);
+        const auto key = entryKey(list.e[i]);
+        ASSERT_EQ(key.has_value(), i % 5 != 2) << list.e[i];
+        if (!key) {
+            continue;
+        }
+        std::vector<ListMatch> found;
+        index->findMatches(1, *key, false, found);
+        // The entry itself, and no other: every other entry names another site or path.
+        ASSERT_EQ(found.size(), 1u) << list.e[i];
+        ASSERT_EQ(found[0].position, i) << list.e[i];
+    }
+    const auto deeper = entryKey("http://site5.example/page5/deeper/more");
+    std::vector<ListMatch> found;
+    index->findMatches(0, *deeper, false, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].entry(), white.e[0]);
+    found.clear();
+    index->findMatches(1, *entryKey("http://www.shared.example/part49999/y"), false, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].entry(), "http://shared.example/part49999");
+}
+
 } // namespace
 } // namespace zoobrix
 
