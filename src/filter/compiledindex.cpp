@@ -8,12 +8,15 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
+#include <glib.h>
 #include <limits>
 #include <memory>
 #include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -359,19 +362,37 @@ CompiledIndex::Compiled CompiledIndex::compile(const std::array<const Source*, l
         }
     };
     {
-        std::vector<std::thread> workers;
-        for (std::size_t t = 1; t < threads && t < pieces.size(); ++t) {
-            workers.emplace_back([&, t] {
-                for (std::size_t p = t; p < pieces.size(); p += threads) {
+        // Each thread takes the next piece that none has taken; this one too, so that every piece is done
+        // also where no other thread could be started. A failure (memory ran out) is raised here, once
+        // every thread has ended.
+        std::atomic<std::size_t> nextPiece{0};
+        std::vector<std::exception_ptr> failures(threads);
+        const auto work = [&](std::size_t worker) {
+            try {
+                for (std::size_t p = nextPiece++; p < pieces.size(); p = nextPiece++) {
                     compilePiece(pieces[p]);
                 }
-            });
+            } catch (...) {
+                failures[worker] = std::current_exception();
+                nextPiece = pieces.size();
+            }
+        };
+        std::vector<std::thread> workers;
+        try {
+            for (std::size_t t = 1; t < threads && t < pieces.size(); ++t) {
+                workers.emplace_back(work, t);
+            }
+        } catch (const std::system_error& e) {
+            g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "The URL lists are compiled by fewer threads: %s", e.what());
         }
-        for (std::size_t p = 0; p < pieces.size(); p += threads) {
-            compilePiece(pieces[p]);
-        }
+        work(0);
         for (std::thread& worker : workers) {
             worker.join();
+        }
+        for (const std::exception_ptr& failure : failures) {
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
         }
     }
     // The pieces joined in list order; the keys after the texts, as far as the pool can address them.
