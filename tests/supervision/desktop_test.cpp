@@ -5,6 +5,7 @@
 #include "supervision/desktopguard.h"
 #include "support/childprocess.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 #include <memory>
@@ -132,17 +133,25 @@ private:
 class DesktopTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    static void startWindowManager()
     {
         m_windowManager = std::make_unique<test::ChildProcess>(
             "openbox", std::vector<std::string>{"--sm-disable"}, test::ChildProcess::Options{});
     }
+
+    static void SetUpTestSuite() { startWindowManager(); }
 
     static void TearDownTestSuite() { m_windowManager.reset(); }
 
     void SetUp() override
     {
         ASSERT_TRUE(m_other.connected());
+        // A window manager that has ended is started again, so that one test's trouble with it does not
+        // fail every test after it.
+        if (m_windowManager && !m_windowManager->running()) {
+            std::fprintf(stderr, "openbox had ended; it is started again\n");
+            startWindowManager();
+        }
         ASSERT_TRUE(m_windowManager && m_windowManager->started());
         ASSERT_TRUE(runUntil([this] { return m_other.windowManagerRuns(); }, std::chrono::seconds(20)))
             << "openbox did not start";
@@ -159,7 +168,9 @@ protected:
                 m_guard->lock().activateMainWindow();
                 return ourWindowInFront();
             },
-            std::chrono::seconds(20)));
+            std::chrono::seconds(20)))
+            << "our window did not come to the front; openbox "
+            << (m_windowManager->running() ? "runs" : "has ended");
     }
 
     void TearDown() override
