@@ -294,7 +294,7 @@ CompiledIndex::Compiled CompiledIndex::compile(const std::array<const Source*, l
     }
     c.texts = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(c.textBytes, 1));
 
-    // The texts copied and the keys found in pieces of the lists, a thread for each piece: the work of
+    // The texts copied and the keys found in pieces of the lists, by several threads at once: the work of
     // a large list is nearly all here.
     constexpr std::size_t entriesPerThread = 100000;
     const std::size_t threads = std::clamp<std::size_t>(
