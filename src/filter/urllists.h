@@ -92,12 +92,16 @@ public:
     // removed only as a copy (letter case ignored) of another such entry before it.
     void tidyWhitelist();
 
-    // How many list files were read since this object was made (for diagnostics).
+    // How many list files were read since this object was made (for diagnostics); work done in the
+    // background is taken in first.
     std::size_t filesRead() const
     {
         settle();
         return m_filesRead;
     }
+    // The same without taking in work done in the background: the files the loads so far read by
+    // themselves (an index taken at a load and not yet checked whole counts none).
+    std::size_t filesReadSoFar() const { return m_filesRead; }
 
     // The lists' entries that match an address (ListLookup), through the index and its overlay.
     void findMatches(std::size_t list, const UrlKey& address, bool anyFragment,

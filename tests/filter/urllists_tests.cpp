@@ -493,7 +493,8 @@ TEST_P(IndexAtStartSpoiledTest, TheFilesAreReadAgain)
     GetParam().spoil(themes, index);
     const std::size_t files = std::filesystem::exists(file("Dieren.zpu")) ? 3 : 2;
     auto later = start();
-    EXPECT_EQ(later->filesRead(), GetParam().takenAtFirst ? 0u : files);
+    // Before the background check is taken in, which may already have ended.
+    EXPECT_EQ(later->filesReadSoFar(), GetParam().takenAtFirst ? 0u : files);
     later->finishBackgroundWork();
     EXPECT_EQ(later->filesRead(), files);
     expectListsOfTheFiles(*later);
