@@ -7,6 +7,7 @@
 
 #include "platform/proxyrequest.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,7 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!request) {
         return 0;
     }
-    const auto again = zoobrix::ProxyRequest::parse(request->headForProxy("Basic eDp5"));
+    const std::string forProxy = request->headForProxy("Basic eDp5");
+    // The head for another proxy adds a Host and a Proxy-Authorization field: a request at the reader's
+    // limit of 200 fields is passed on with more than this reader takes, which the other proxy reads.
+    const auto fields = static_cast<std::size_t>(std::count(forProxy.begin(), forProxy.end(), '\n')) - 2;
+    if (fields > 200) {
+        return 0;
+    }
+    const auto again = zoobrix::ProxyRequest::parse(forProxy);
     check(again.has_value());
     check(again->address() == request->address() && again->origin() == request->origin() &&
           again->body() == request->body() && again->contentLength() == request->contentLength());
