@@ -32,9 +32,10 @@ inline std::uint64_t hashBytes(const char* data, std::size_t size, std::uint64_t
         h = (h ^ w) * k2;
         h ^= h >> 31;
     }
+    // The last bytes, read as a little-endian number (a copy of a length known only here would be a call).
     std::uint64_t last = 0;
-    if (size > i) {
-        std::memcpy(&last, data + i, size - i);
+    for (std::size_t j = size; j > i; --j) {
+        last = (last << 8) | static_cast<unsigned char>(data[j - 1]);
     }
     h = (h ^ last ^ (static_cast<std::uint64_t>(size - i) << 56)) * k3;
     h ^= h >> 29;

@@ -26,14 +26,14 @@ struct CompiledIndex::ListHeader
 {
     std::uint32_t entryCount;
     std::uint32_t slotCount;
-    std::uint32_t bucketCount; // a power of two, 0 only without slots
-    std::uint32_t heldShift;   // 32 - log2(the number of held bits)
+    std::uint32_t groupCount; // a power of two, 0 only without slots
+    std::uint32_t reserved;
     std::uint64_t
         orderOffset; // uint32[entryCount + 1]: where each entry's text begins in the pool, then the end
     std::uint64_t slotsOffset;
-    std::uint64_t bucketsOffset;
-    std::uint64_t heldOffset;
-    std::uint64_t heldWords; // a power of two, 0 only without slots
+    // uint64[groupCount + 1]: each group's first slot (the low 32 bits) and a bit for each of its hosts
+    // (the high 32, see groupBit()); then slotCount.
+    std::uint64_t groupsOffset;
 };
 
 struct CompiledIndex::Header
@@ -61,29 +61,20 @@ struct CompiledIndex::Slot
     std::uint16_t fragmentLength; // absent: no fragment
 };
 
-struct CompiledIndex::Bucket
-{
-    std::uint32_t hash;
-    std::uint32_t first; // noSlot: empty bucket
-};
-
 struct CompiledIndex::ListView
 {
     const std::uint32_t* order = nullptr;
     const Slot* slots = nullptr;
-    const Bucket* buckets = nullptr;
-    const std::uint64_t* held = nullptr;
+    const std::uint64_t* groups = nullptr;
     std::uint32_t entryCount = 0;
     std::uint32_t slotCount = 0;
-    std::uint32_t bucketCount = 0;
-    std::uint32_t heldShift = 0;
-    std::uint64_t heldWords = 0;
+    std::uint32_t groupCount = 0;
 };
 
 namespace {
 
 constexpr char magicBytes[8] = {'Z', 'B', 'X', 'L', 'I', 'S', 'T', 'S'};
-constexpr std::uint32_t formatVersion = 1;
+constexpr std::uint32_t formatVersion = 2;
 constexpr std::uint16_t absent = 0xFFFF;
 constexpr std::uint32_t noSlot = 0xFFFFFFFF;
 constexpr std::size_t headerSpace = CompiledIndex::headerBytes;
@@ -169,9 +160,11 @@ bool isPowerOfTwo(std::uint64_t n)
     return n != 0 && (n & (n - 1)) == 0;
 }
 
-std::uint32_t heldBit(std::uint32_t hash, std::uint32_t shift)
+// Which of the 32 bits of a group word stands for a host hash. Taken from the multiplied hash's top bits,
+// so that it does not follow from the group (the low bits) or the order within it.
+unsigned groupBit(std::uint32_t hash)
 {
-    return (hash * 0x9E3779B1u) >> shift;
+    return (hash * 0x9E3779B1u) >> 27;
 }
 
 } // namespace
@@ -206,9 +199,7 @@ struct CompiledIndex::Compiled
         std::vector<std::uint32_t> order;
         std::unique_ptr<Slot[]> slots; // slotCount of them, with room for a slot per entry
         std::size_t slotCount = 0;
-        std::vector<Bucket> buckets;
-        std::vector<std::uint64_t> held;
-        std::uint32_t heldShift = 0;
+        std::vector<std::uint64_t> groups;
     };
     std::string headerRoom;
     std::array<List, listCount> lists;
@@ -258,8 +249,7 @@ std::vector<std::string_view> CompiledIndex::Compiled::pieces() const
     for (const List& l : lists) {
         add(bytesOf(l.order));
         add(std::string_view(reinterpret_cast<const char*>(l.slots.get()), l.slotCount * sizeof(Slot)));
-        add(bytesOf(l.buckets));
-        add(bytesOf(l.held));
+        add(bytesOf(l.groups));
     }
     out.push_back(std::string_view(texts.get(), textBytes));
     out.push_back(keys);
@@ -270,7 +260,7 @@ CompiledIndex::Compiled CompiledIndex::compile(const std::array<const Source*, l
                                                std::uint64_t generation)
 {
     static_assert(sizeof(Header) <= headerBytes);
-    static_assert(sizeof(Slot) == 20 && sizeof(Bucket) == 8);
+    static_assert(sizeof(Slot) == 20);
     Compiled c;
 
     // Where each entry's text lies in the pool: the texts in list order, every list after the other.
@@ -453,22 +443,20 @@ CompiledIndex::Compiled CompiledIndex::compile(const std::array<const Source*, l
         }
         Slot* slots = w.slots.get();
         const std::size_t slotCount = w.slotCount;
-        // At most three quarters of the table in use (counting a slot for each host: a list's entries
-        // seldom share one); eight held bits per slot, so that about one host in eight that no list holds
-        // still needs a look at the table.
-        std::size_t capacity = 16;
-        while (capacity * 3 < slotCount * 4) {
-            capacity *= 2;
+        // The slots fall into groups by the low bits of their host's hash, one or two slots to a group
+        // (counting a slot for each host: a list's entries seldom share one). A group's word says where
+        // its slots begin and holds a bit for each of its hosts, so that a lookup of a host that no list
+        // holds mostly ends at the word, and the words (eight bytes a group) are few enough to stay in
+        // the processor's cache.
+        unsigned groupBits = 4;
+        while ((std::size_t{2} << groupBits) < slotCount) {
+            ++groupBits;
         }
-        unsigned bucketBits = 4;
-        while ((std::size_t{1} << bucketBits) < capacity) {
-            ++bucketBits;
-        }
-        // The slots in the order of their hosts' places in the table (the hash turned so that its bucket
-        // bits come first), a few bits at a time: equal hashes end side by side, and the table is then
-        // filled from front to back instead of at random.
-        const auto order = [bucketBits](std::uint32_t hash) {
-            return bucketBits >= 32 ? hash : (hash << (32 - bucketBits)) | (hash >> bucketBits);
+        const std::size_t groupCount = std::size_t{1} << groupBits;
+        // The slots in the order of their groups, and by hash within a group (the hash turned so that its
+        // group bits come first), a few bits at a time: equal hashes end side by side.
+        const auto order = [groupBits](std::uint32_t hash) {
+            return groupBits >= 32 ? hash : (hash << (32 - groupBits)) | (hash >> groupBits);
         };
         {
             auto other = std::make_unique_for_overwrite<Slot[]>(slotCount);
@@ -499,26 +487,12 @@ CompiledIndex::Compiled CompiledIndex::compile(const std::array<const Source*, l
             }
             i = end;
         }
-        w.buckets.assign(capacity, Bucket{0, noSlot});
-        unsigned bitsLog = 9;
-        while (bitsLog < 32 && (std::size_t{1} << bitsLog) < slotCount * 8) {
-            ++bitsLog;
-        }
-        w.heldShift = 32 - bitsLog;
-        w.held.assign((std::size_t{1} << bitsLog) / 64, 0);
-        const std::size_t mask = capacity - 1;
-        for (std::size_t i = 0; i < slotCount; ++i) {
-            const std::uint32_t hash = slots[i].hostHash;
-            if (i > 0 && hash == slots[i - 1].hostHash) {
-                continue;
+        w.groups.assign(groupCount + 1, 0);
+        for (std::size_t i = 0, g = 0; g <= groupCount; ++g) {
+            w.groups[g] = i; // the group's first slot (slotCount at the end)
+            for (; i < slotCount && (slots[i].hostHash & (groupCount - 1)) == g; ++i) {
+                w.groups[g] |= std::uint64_t{1} << (32 + groupBit(slots[i].hostHash));
             }
-            std::size_t b = hash & mask;
-            while (w.buckets[b].first != noSlot) {
-                b = (b + 1) & mask;
-            }
-            w.buckets[b] = Bucket{hash, static_cast<std::uint32_t>(i)};
-            const std::uint32_t bit = heldBit(hash, w.heldShift);
-            w.held[bit >> 6] |= std::uint64_t{1} << (bit & 63);
         }
     }
 
@@ -534,17 +508,13 @@ CompiledIndex::Compiled CompiledIndex::compile(const std::array<const Source*, l
         ListHeader& l = header.lists[k];
         l.entryCount = static_cast<std::uint32_t>(w.order.size() - 1);
         l.slotCount = static_cast<std::uint32_t>(w.slotCount);
-        l.bucketCount = static_cast<std::uint32_t>(w.buckets.size());
-        l.heldShift = w.heldShift;
-        l.heldWords = w.held.size();
+        l.groupCount = w.groups.empty() ? 0 : static_cast<std::uint32_t>(w.groups.size() - 1);
         l.orderOffset = at;
         at = align8(at + w.order.size() * sizeof(std::uint32_t));
         l.slotsOffset = at;
         at = align8(at + w.slotCount * sizeof(Slot));
-        l.bucketsOffset = at;
-        at = align8(at + w.buckets.size() * sizeof(Bucket));
-        l.heldOffset = at;
-        at = align8(at + w.held.size() * sizeof(std::uint64_t));
+        l.groupsOffset = at;
+        at = align8(at + w.groups.size() * sizeof(std::uint64_t));
     }
     header.poolOffset = at;
     header.poolBytes = c.textBytes + c.keys.size();
@@ -758,28 +728,23 @@ bool CompiledIndex::validate(bool checkWhole, std::string* why)
     for (std::size_t k = 0; k < listCount; ++k) {
         const ListHeader& l = header.lists[k];
         const bool tablesFit =
-            l.slotCount == 0 ||
-            (isPowerOfTwo(l.bucketCount) && isPowerOfTwo(l.heldWords) && l.heldShift >= 1 &&
-             l.heldShift <= 26 && (std::uint64_t{1} << (32 - l.heldShift)) == l.heldWords * 64);
+            l.slotCount == 0 || (isPowerOfTwo(l.groupCount) && l.groupCount <= (std::uint32_t{1} << 31));
         if (l.entryCount >= noSlot - 1 || l.slotCount > l.entryCount || !tablesFit ||
             !inside(l.orderOffset, std::uint64_t{l.entryCount} + 1, sizeof(std::uint32_t), headerSpace,
                     end) ||
             !inside(l.slotsOffset, l.slotCount, sizeof(Slot), headerSpace, end) ||
-            !inside(l.bucketsOffset, l.bucketCount, sizeof(Bucket), headerSpace, end) ||
-            !inside(l.heldOffset, l.heldWords, sizeof(std::uint64_t), headerSpace, end)) {
+            !inside(l.groupsOffset, l.slotCount == 0 ? 0 : std::uint64_t{l.groupCount} + 1,
+                    sizeof(std::uint64_t), headerSpace, end)) {
             m_lists.reset();
             return fail("a table lies outside the file");
         }
         ListView& v = m_lists[k];
         v.order = reinterpret_cast<const std::uint32_t*>(m_data + l.orderOffset);
         v.slots = reinterpret_cast<const Slot*>(m_data + l.slotsOffset);
-        v.buckets = reinterpret_cast<const Bucket*>(m_data + l.bucketsOffset);
-        v.held = reinterpret_cast<const std::uint64_t*>(m_data + l.heldOffset);
+        v.groups = reinterpret_cast<const std::uint64_t*>(m_data + l.groupsOffset);
         v.entryCount = l.entryCount;
         v.slotCount = l.slotCount;
-        v.bucketCount = l.slotCount == 0 ? 0 : l.bucketCount;
-        v.heldShift = l.heldShift;
-        v.heldWords = l.slotCount == 0 ? 0 : l.heldWords;
+        v.groupCount = l.slotCount == 0 ? 0 : l.groupCount;
     }
     if (checkWhole && header.bodyChecksum != bodyChecksum(m_data + headerSpace, m_size - headerSpace)) {
         m_lists.reset();
@@ -936,16 +901,16 @@ void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, bo
         return;
     }
     // The host and each parent domain, in batches. Memory is asked for all of a batch at each step
-    // before any of it is looked at (the bits, then the buckets of the hosts that may be held, then their
-    // slots), so a lookup in a large list waits for memory about three times, not three times per domain.
+    // before any of it is looked at (the groups' words, then the slots of the hosts that may be held), so
+    // a lookup in a large list waits for memory a few times, not a few times per domain.
     constexpr std::size_t batch = 16;
     // Where each host begins in the address's host; left uninitialised, as each is written before it is read.
     std::array<std::size_t, batch> starts;
     std::array<std::uint32_t, batch> hashes;
     std::array<std::size_t, batch> firsts;
+    std::array<std::size_t, batch> ends;
     const std::string_view hostText = address.host;
-    const std::size_t mask = list.bucketCount - 1;
-    const std::uint64_t bitMask = list.heldWords * 64 - 1;
+    const std::uint32_t groupMask = list.groupCount - 1;
     std::size_t next = 0;
     bool more = true;
     while (more) {
@@ -953,46 +918,51 @@ void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, bo
         while (more && count < batch) {
             starts[count] = next;
             hashes[count] = hashHost(hostText.substr(next));
-            __builtin_prefetch(&list.held[(heldBit(hashes[count], list.heldShift) & bitMask) >> 6]);
+            __builtin_prefetch(&list.groups[hashes[count] & groupMask]);
             ++count;
             const std::size_t dot =
                 address.hostKind == HostKind::domain ? hostText.find('.', next) : std::string_view::npos;
             more = dot != std::string_view::npos && dot + 1 < hostText.size();
             next = dot + 1;
         }
-        std::size_t held = 0;
+        std::size_t inGroup = 0;
         for (std::size_t k = 0; k < count; ++k) {
-            const std::uint32_t bit =
-                heldBit(hashes[k], list.heldShift) & static_cast<std::uint32_t>(bitMask);
-            if ((list.held[bit >> 6] >> (bit & 63) & 1) != 0) {
-                __builtin_prefetch(&list.buckets[hashes[k] & mask]);
-                starts[held] = starts[k];
-                hashes[held] = hashes[k];
-                ++held;
+            // A damaged table may name slots outside the list, or none: those are not looked at.
+            const std::size_t g = hashes[k] & groupMask;
+            const std::uint64_t word = list.groups[g];
+            if ((word >> (32 + groupBit(hashes[k])) & 1) == 0) {
+                continue;
+            }
+            const std::size_t first = static_cast<std::uint32_t>(word);
+            const std::size_t end =
+                std::min<std::size_t>(static_cast<std::uint32_t>(list.groups[g + 1]), list.slotCount);
+            if (first < end) {
+                __builtin_prefetch(&list.slots[first]);
+                starts[inGroup] = starts[k];
+                hashes[inGroup] = hashes[k];
+                firsts[inGroup] = first;
+                ends[inGroup] = end;
+                ++inGroup;
             }
         }
-        std::size_t found = 0;
-        for (std::size_t k = 0; k < held; ++k) {
-            // A damaged table may have no empty bucket: the probe ends after one round.
-            std::size_t b = hashes[k] & mask;
-            for (std::size_t probes = 0; probes < list.bucketCount; ++probes, b = (b + 1) & mask) {
-                const Bucket& bucket = list.buckets[b];
-                if (bucket.first == noSlot) {
-                    break;
-                }
-                if (bucket.hash == hashes[k]) {
-                    if (bucket.first < list.slotCount && list.slots[bucket.first].hostHash == hashes[k]) {
-                        __builtin_prefetch(&list.slots[bucket.first]);
-                        starts[found] = starts[k];
-                        firsts[found] = bucket.first;
-                        ++found;
-                    }
-                    break;
+        for (std::size_t k = 0; k < inGroup; ++k) {
+            // A group's slots are ordered by hash; most groups hold one or two.
+            const std::uint32_t hash = hashes[k];
+            std::size_t i = firsts[k];
+            const std::size_t end = ends[k];
+            if (end - i > linearLimit) {
+                i = static_cast<std::size_t>(
+                    std::lower_bound(list.slots + i, list.slots + end, hash,
+                                     [](const Slot& s, std::uint32_t h) { return s.hostHash < h; }) -
+                    list.slots);
+            } else {
+                while (i < end && list.slots[i].hostHash < hash) {
+                    ++i;
                 }
             }
-        }
-        for (std::size_t k = 0; k < found; ++k) {
-            matchHost(list, hostText.substr(starts[k]), firsts[k], address, anyFragment, matches);
+            if (i < end && list.slots[i].hostHash == hash) {
+                matchHost(list, hostText.substr(starts[k]), i, address, anyFragment, matches);
+            }
         }
     }
 }

@@ -44,11 +44,12 @@ bool outweighs(const ListMatch& white, const ListMatch& listed);
 // generation (a number that differs for every build), the size of the block, a checksum of the header
 // and one of everything after it, and where each section lies. Then, for each list: the entries' texts
 // in list order (an offset per entry into the string pool); a slot per entry that names a web site (the
-// hash of its host, its position, and where its key lies in the pool: host, path key, query, fragment);
-// the slots of one host side by side, ordered by host hash, host and path; an open-addressing table from
-// host hash to a host's first slot; and a bit per host hash that spares most lookups the table. The
-// string pool holds the texts; an entry's key is found inside its own text where it can be (a plain
-// entry such as "http://bad.example/games"), and is added after the texts otherwise.
+// hash of its host, its position, and where its key lies in the pool: host, path key, query, fragment),
+// in groups by the low bits of the hash and ordered by hash, host and path within a group, so that the
+// slots of one host lie side by side; and a word per group that says where its slots begin and holds a
+// bit for each of its hosts, which spares most lookups of hosts no list holds the slots. The string pool
+// holds the texts; an entry's key is found inside its own text where it can be (a plain entry such as
+// "http://bad.example/games"), and is added after the texts otherwise.
 //
 // Reading trusts nothing: open() checks the header (with its own checksum), the block's size and that
 // every section lies inside the block; every offset followed during a lookup is checked against its
@@ -133,7 +134,6 @@ private:
     struct Header;
     struct ListHeader;
     struct Slot;
-    struct Bucket;
     struct ListView;
     struct Compiled;
 

@@ -223,7 +223,8 @@ FilterDecision FilterRules::whitelistRule(std::string_view address, const FrameC
     if (auto host = exceptionHost(key)) {
         return decision(rule, false, FilterReason::exceptionHost, std::move(*host));
     }
-    std::vector<ListMatch> matches;
+    std::vector<ListMatch>& matches = m_matches[0];
+    matches.clear();
     m_lists.findMatches(static_cast<std::size_t>(UrlListKind::whitelist), key, false, matches);
     if (!matches.empty()) {
         const ListMatch* best = &matches.front();
@@ -255,12 +256,14 @@ FilterDecision FilterRules::listRule(FilterRule rule, UrlListKind kind, std::str
     if (auto host = exceptionHost(key)) {
         return decision(rule, false, FilterReason::exceptionHost, std::move(*host));
     }
-    std::vector<ListMatch> listed;
+    std::vector<ListMatch>& listed = m_matches[0];
+    listed.clear();
     m_lists.findMatches(static_cast<std::size_t>(kind), key, false, listed);
     if (listed.empty()) {
         return decision(rule, false, FilterReason::notListed);
     }
-    std::vector<ListMatch> allowed;
+    std::vector<ListMatch>& allowed = m_matches[1];
+    allowed.clear();
     m_lists.findMatches(static_cast<std::size_t>(UrlListKind::whitelist), key, false, allowed);
     const ListMatch* outweighing = nullptr;
     for (const ListMatch& l : listed) {

@@ -5,6 +5,7 @@
 #include "filter/urlentry.h"
 #include "filter/urllists.h"
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -128,6 +129,8 @@ private:
         bool valid = false;
     };
     mutable LastAddress m_last;
+    // The entries found for the last address, kept so that a decision needs no memory of its own.
+    mutable std::array<std::vector<ListMatch>, 2> m_matches;
 };
 
 } // namespace zoobrix
