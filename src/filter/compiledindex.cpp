@@ -59,6 +59,14 @@ struct CompiledIndex::Slot
     std::uint16_t pathLength;
     std::uint16_t queryLength;    // absent: no query
     std::uint16_t fragmentLength; // absent: no fragment
+
+    // The lengths of the query and the fragment (0 where there is none) and of the whole key.
+    std::size_t queryBytes() const;
+    std::size_t fragmentBytes() const;
+    std::size_t keyBytes() const
+    {
+        return std::size_t{hostLength} + pathLength + queryBytes() + fragmentBytes();
+    }
 };
 
 struct CompiledIndex::ListView
@@ -168,6 +176,16 @@ unsigned groupBit(std::uint32_t hash)
 }
 
 } // namespace
+
+std::size_t CompiledIndex::Slot::queryBytes() const
+{
+    return queryLength == absent ? 0 : queryLength;
+}
+
+std::size_t CompiledIndex::Slot::fragmentBytes() const
+{
+    return fragmentLength == absent ? 0 : fragmentLength;
+}
 
 std::string_view ListMatch::entry() const
 {
@@ -398,9 +416,7 @@ CompiledIndex::Compiled CompiledIndex::compile(const std::array<const Source*, l
             Slot slot = from[s];
             if (next < piece.keyed.size() && piece.keyed[next] == s) {
                 ++next;
-                const std::size_t q = slot.queryLength == absent ? 0 : slot.queryLength;
-                const std::size_t f = slot.fragmentLength == absent ? 0 : slot.fragmentLength;
-                const std::size_t length = std::size_t{slot.hostLength} + slot.pathLength + q + f;
+                const std::size_t length = slot.keyBytes();
                 const std::size_t at = c.textBytes + c.keys.size();
                 if (at + length > poolLimit) {
                     continue;
@@ -413,11 +429,9 @@ CompiledIndex::Compiled CompiledIndex::compile(const std::array<const Source*, l
     }
 
     const auto part = [&c](const Slot& s, int which) {
-        const std::size_t q = s.queryLength == absent ? 0 : s.queryLength;
-        const std::size_t f = s.fragmentLength == absent ? 0 : s.fragmentLength;
         const std::size_t skip[] = {0, s.hostLength, std::size_t{s.hostLength} + s.pathLength,
-                                    std::size_t{s.hostLength} + s.pathLength + q};
-        const std::size_t length[] = {s.hostLength, s.pathLength, q, f};
+                                    std::size_t{s.hostLength} + s.pathLength + s.queryBytes()};
+        const std::size_t length[] = {s.hostLength, s.pathLength, s.queryBytes(), s.fragmentBytes()};
         const std::size_t at = s.keyOffset + skip[which];
         return at < c.textBytes ? std::string_view(c.texts.get() + at, length[which])
                                 : std::string_view(c.keys).substr(at - c.textBytes, length[which]);
@@ -794,9 +808,8 @@ void CompiledIndex::releaseTexts() const
 bool CompiledIndex::keyParts(const Slot& slot, std::string_view& host, std::string_view& path,
                              std::string_view& query, std::string_view& fragment) const
 {
-    const std::size_t q = slot.queryLength == absent ? 0 : slot.queryLength;
-    const std::size_t f = slot.fragmentLength == absent ? 0 : slot.fragmentLength;
-    const std::size_t length = std::size_t{slot.hostLength} + slot.pathLength + q + f;
+    const std::size_t q = slot.queryBytes();
+    const std::size_t length = slot.keyBytes();
     if (slot.keyOffset > m_pool.size() || length > m_pool.size() - slot.keyOffset) {
         return false;
     }
@@ -804,7 +817,7 @@ bool CompiledIndex::keyParts(const Slot& slot, std::string_view& host, std::stri
     host = key.substr(0, slot.hostLength);
     path = key.substr(slot.hostLength, slot.pathLength);
     query = key.substr(std::size_t{slot.hostLength} + slot.pathLength, q);
-    fragment = key.substr(std::size_t{slot.hostLength} + slot.pathLength + q, f);
+    fragment = key.substr(std::size_t{slot.hostLength} + slot.pathLength + q);
     return true;
 }
 
