@@ -57,6 +57,17 @@ void checkParser(std::string_view text)
         check(key.has_value());
         check(out == key->host + key->path + key->query.value_or("") + key->fragment.value_or(""));
     }
+
+    // The rules' shortcut for plain addresses gives the key of the full parse.
+    UrlKey shortcut;
+    if (plainAddressKey(text, shortcut)) {
+        auto full = parseUrlInFull(text, false);
+        check(full.has_value() && (full->scheme == "http" || full->scheme == "https"));
+        const auto fullKey = addressKey(std::move(*full));
+        check(fullKey.has_value() && fullKey->hostKind == shortcut.hostKind &&
+              fullKey->host == shortcut.host && fullKey->path == shortcut.path &&
+              fullKey->query == shortcut.query && fullKey->fragment == shortcut.fragment);
+    }
 }
 
 bool matchesOneByOne(const UrlKey& entry, const UrlKey& address)

@@ -103,7 +103,13 @@ const FilterRules::Classified& FilterRules::classify(std::string_view address) c
 {
     if (!m_last.valid || m_last.address != address || m_last.dataFolder != m_dataFolder.native()) {
         m_last.valid = false;
-        m_last.classified = classifyAnew(address);
+        // Most addresses are plain web addresses: their key is written over the last one, in its memory.
+        if (plainAddressKey(address, m_last.classified.key)) {
+            m_last.classified.kind = Kind::site;
+            m_last.classified.detail.clear();
+        } else {
+            m_last.classified = classifyAnew(address);
+        }
         m_last.address.assign(address);
         m_last.dataFolder = m_dataFolder.native();
         m_last.valid = true;

@@ -141,6 +141,37 @@ std::optional<UrlKey> addressKey(ParsedUrl&& url)
     return key;
 }
 
+bool plainAddressKey(std::string_view address, UrlKey& key)
+{
+    while (!address.empty() && static_cast<unsigned char>(address.front()) <= 0x20) {
+        address.remove_prefix(1);
+    }
+    while (!address.empty() && static_cast<unsigned char>(address.back()) <= 0x20) {
+        address.remove_suffix(1);
+    }
+    const auto url = scanPlainUrl(address, false);
+    if (!url) {
+        return false;
+    }
+    key.hostKind = HostKind::domain;
+    key.host.assign(url->host);
+    std::transform(key.host.begin(), key.host.end(), key.host.begin(), ascii::toLower);
+    key.path.assign(url->path);
+    toPathKey(key.path);
+    const auto assign = [](std::optional<std::string>& to, const std::optional<std::string_view>& from) {
+        if (!from) {
+            to.reset();
+        } else if (to) {
+            to->assign(*from);
+        } else {
+            to.emplace(*from);
+        }
+    };
+    assign(key.query, url->query);
+    assign(key.fragment, url->fragment);
+    return true;
+}
+
 std::optional<ParsedUrl> parseEntryUrl(std::string_view entry)
 {
     while (!entry.empty() && static_cast<unsigned char>(entry.front()) <= 0x20) {

@@ -38,6 +38,12 @@ bool isSiteAddress(const ParsedUrl& url);
 std::optional<UrlKey> addressKey(const ParsedUrl& url);
 std::optional<UrlKey> addressKey(ParsedUrl&& url);
 
+// For a plain web address (see scanPlainUrl; blanks around it are ignored): writes the key that addressKey
+// gives for it into key, in the memory key already holds, and returns true. False, with key as it was,
+// for every other address; parseUrl and addressKey then give its key. Most addresses a page loads are
+// plain.
+bool plainAddressKey(std::string_view address, UrlKey& key);
+
 // A list entry, or another address a parent typed (the start page, a configured host), read as an
 // address whose scheme is optional: "kids.example", "kids.example/games" and "https://kids.example" all
 // read as web addresses. Leading and trailing blanks are ignored.

@@ -1,8 +1,11 @@
 #include "filter/namesaddress.h"
 #include "filter/urlentry.h"
+#include "filter/urlparser.h"
 
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace zoobrix {
 namespace {
@@ -67,20 +70,31 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"file:///etc", nullptr, "", nullptr},
                       EntryCase{"bad host.example", nullptr, "", nullptr}));
 
-// Indexing takes a shortcut for plain entries; it must give the key entryKey gives.
-TEST(EntryKey, ShortcutAgreesWithTheFullParse)
+// Texts made of pieces that plain addresses and entries are made of, and of pieces that make them not
+// plain, in random order.
+std::vector<std::string> randomAddressTexts()
 {
     const std::vector<std::string> pieces = {
         "http://", "https://", "HTTPS://", "ftp://", "about:", "a",   "Kids", "example", ".",    "/",
         "//",      "\\",       "?",        "#",      "%",      "%41", "1",    "0x",      "xn--", "-",
         ":",       "80",       "@",        " ",      "'",      "`",   "^",    "~",       "=",    "\xC3\xA9"};
     std::mt19937 random(7);
+    std::vector<std::string> texts;
     for (int n = 0; n < 200000; ++n) {
-        std::string entry = (n % 2 == 0) ? "" : " ";
+        std::string text = (n % 2 == 0) ? "" : " ";
         const unsigned count = 1 + random() % 9;
         for (unsigned k = 0; k < count; ++k) {
-            entry += pieces[random() % pieces.size()];
+            text += pieces[random() % pieces.size()];
         }
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+// Indexing takes a shortcut for plain entries; it must give the key entryKey gives.
+TEST(EntryKey, ShortcutAgreesWithTheFullParse)
+{
+    for (const std::string& entry : randomAddressTexts()) {
         std::string out = "x";
         const auto lengths = appendPlainEntryKey(entry, out);
         const auto key = entryKey(entry);
@@ -97,6 +111,42 @@ TEST(EntryKey, ShortcutAgreesWithTheFullParse)
         ASSERT_EQ(lengths->query.has_value(), key->query.has_value()) << entry;
         ASSERT_EQ(lengths->fragment.has_value(), key->fragment.has_value()) << entry;
     }
+}
+
+bool sameKey(const UrlKey& a, const UrlKey& b)
+{
+    return a.hostKind == b.hostKind && a.host == b.host && a.path == b.path && a.query == b.query &&
+           a.fragment == b.fragment;
+}
+
+// The rules take a shortcut for plain addresses, writing each key over the one before; it must give the
+// key of the full parse, whatever the key held before, and leave the key alone for any other address.
+TEST(AddressKey, ShortcutAgreesWithTheFullParse)
+{
+    UrlKey key;
+    std::size_t plain = 0;
+    std::vector<std::string> addresses;
+    for (const std::string& text : randomAddressTexts()) {
+        for (const char* scheme : {"", "http://", "HTTPS://"}) {
+            addresses.push_back(scheme + text);
+        }
+    }
+    for (const std::string& address : addresses) {
+        const UrlKey before = key;
+        if (!plainAddressKey(address, key)) {
+            ASSERT_TRUE(sameKey(key, before)) << address;
+            continue;
+        }
+        ++plain;
+        auto url = parseUrlInFull(address, false);
+        ASSERT_TRUE(url.has_value()) << address;
+        ASSERT_TRUE(url->scheme == "http" || url->scheme == "https") << address;
+        const auto expected = addressKey(std::move(*url));
+        ASSERT_TRUE(expected.has_value()) << address;
+        ASSERT_TRUE(sameKey(key, *expected)) << address << ": " << key.host << key.path;
+    }
+    // The texts hold plain addresses of every shape (with and without path, query and fragment).
+    EXPECT_GT(plain, 5000u);
 }
 
 struct MatchCase
