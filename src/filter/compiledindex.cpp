@@ -906,6 +906,12 @@ void CompiledIndex::matchHost(const ListView& list, std::string_view hostText, s
 void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, bool anyFragment,
                                 std::vector<ListMatch>& matches) const
 {
+    findMatches(listIndex, address, HostLevels(address), anyFragment, matches);
+}
+
+void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, const HostLevels& levels,
+                                bool anyFragment, std::vector<ListMatch>& matches) const
+{
     if (listIndex >= listCount || !m_lists) {
         return;
     }
@@ -913,37 +919,31 @@ void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, bo
     if (list.slotCount == 0 || address.host.empty()) {
         return;
     }
-    // The host and each parent domain, in batches. Memory is asked for all of a batch at each step
+    // The host and each parent domain, a batch at a time. Memory is asked for all of a batch at each step
     // before any of it is looked at (the groups' words, then the slots of the hosts that may be held), so
     // a lookup in a large list waits for memory a few times, not a few times per domain.
-    constexpr std::size_t batch = 16;
-    // Where each host begins in the address's host; left uninitialised, as each is written before it is read.
+    constexpr std::size_t batch = HostLevels::batch;
+    // Left uninitialised, as each is written before it is read.
     std::array<std::size_t, batch> starts;
     std::array<std::uint32_t, batch> hashes;
     std::array<std::size_t, batch> firsts;
     std::array<std::size_t, batch> ends;
     const std::string_view hostText = address.host;
     const std::uint32_t groupMask = list.groupCount - 1;
-    std::size_t next = 0;
-    bool more = true;
-    while (more) {
-        std::size_t count = 0;
-        while (more && count < batch) {
-            starts[count] = next;
-            hashes[count] = hashHost(hostText.substr(next));
-            __builtin_prefetch(&list.groups[hashes[count] & groupMask]);
-            ++count;
-            const std::size_t dot =
-                address.hostKind == HostKind::domain ? hostText.find('.', next) : std::string_view::npos;
-            more = dot != std::string_view::npos && dot + 1 < hostText.size();
-            next = dot + 1;
+    const HostLevels* current = &levels;
+    HostLevels further;
+    for (bool more = true; more;) {
+        const std::size_t count = current->count();
+        for (std::size_t k = 0; k < count; ++k) {
+            __builtin_prefetch(&list.groups[current->hash(k) & groupMask]);
         }
         std::size_t inGroup = 0;
         for (std::size_t k = 0; k < count; ++k) {
+            const std::uint32_t hash = current->hash(k);
             // A damaged table may name slots outside the list, or none: those are not looked at.
-            const std::size_t g = hashes[k] & groupMask;
+            const std::size_t g = hash & groupMask;
             const std::uint64_t word = list.groups[g];
-            if ((word >> (32 + groupBit(hashes[k])) & 1) == 0) {
+            if ((word >> (32 + groupBit(hash)) & 1) == 0) {
                 continue;
             }
             const std::size_t first = static_cast<std::uint32_t>(word);
@@ -951,12 +951,17 @@ void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, bo
                 std::min<std::size_t>(static_cast<std::uint32_t>(list.groups[g + 1]), list.slotCount);
             if (first < end) {
                 __builtin_prefetch(&list.slots[first]);
-                starts[inGroup] = starts[k];
-                hashes[inGroup] = hashes[k];
+                starts[inGroup] = current->start(k);
+                hashes[inGroup] = hash;
                 firsts[inGroup] = first;
                 ends[inGroup] = end;
                 ++inGroup;
             }
+        }
+        more = current->more();
+        if (more) {
+            further.fill(address, current->next());
+            current = &further;
         }
         for (std::size_t k = 0; k < inGroup; ++k) {
             // A group's slots are ordered by hash; most groups hold one or two.

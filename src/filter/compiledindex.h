@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filter/hostlevels.h"
 #include "filter/urlentry.h"
 
 #include <array>
@@ -124,6 +125,9 @@ public:
     // entry's where the entry has one. anyFragment: an entry's fragment is no condition when address has
     // none (used to find the entries a whitelist entry can outweigh).
     void findMatches(std::size_t list, const UrlKey& address, bool anyFragment,
+                     std::vector<ListMatch>& matches) const;
+    // The same with the levels of address's host worked out already.
+    void findMatches(std::size_t list, const UrlKey& address, const HostLevels& levels, bool anyFragment,
                      std::vector<ListMatch>& matches) const;
 
     // Tells the system that the entries' texts are not needed soon (after reading all of them, to save a

@@ -110,6 +110,9 @@ const FilterRules::Classified& FilterRules::classify(std::string_view address) c
         } else {
             m_last.classified = classifyAnew(address);
         }
+        if (m_last.classified.kind == Kind::site) {
+            m_last.classified.levels.fill(m_last.classified.key, 0);
+        }
         m_last.address.assign(address);
         m_last.dataFolder = m_dataFolder.native();
         m_last.valid = true;
@@ -231,7 +234,7 @@ FilterDecision FilterRules::whitelistRule(std::string_view address, const FrameC
     }
     std::vector<ListMatch>& matches = m_matches[0];
     matches.clear();
-    m_lists.findMatches(static_cast<std::size_t>(UrlListKind::whitelist), key, false, matches);
+    m_lists.findMatches(static_cast<std::size_t>(UrlListKind::whitelist), key, c.levels, false, matches);
     if (!matches.empty()) {
         const ListMatch* best = &matches.front();
         for (const ListMatch& m : matches) {
@@ -264,13 +267,13 @@ FilterDecision FilterRules::listRule(FilterRule rule, UrlListKind kind, std::str
     }
     std::vector<ListMatch>& listed = m_matches[0];
     listed.clear();
-    m_lists.findMatches(static_cast<std::size_t>(kind), key, false, listed);
+    m_lists.findMatches(static_cast<std::size_t>(kind), key, c.levels, false, listed);
     if (listed.empty()) {
         return decision(rule, false, FilterReason::notListed);
     }
     std::vector<ListMatch>& allowed = m_matches[1];
     allowed.clear();
-    m_lists.findMatches(static_cast<std::size_t>(UrlListKind::whitelist), key, false, allowed);
+    m_lists.findMatches(static_cast<std::size_t>(UrlListKind::whitelist), key, c.levels, false, allowed);
     const ListMatch* outweighing = nullptr;
     for (const ListMatch& l : listed) {
         const ListMatch* found = nullptr;

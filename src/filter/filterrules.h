@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filter/filterdecision.h"
+#include "filter/hostlevels.h"
 #include "filter/indexedlists.h"
 #include "filter/urlentry.h"
 #include "filter/urllists.h"
@@ -85,6 +86,7 @@ private:
     {
         Kind kind = Kind::unparseable;
         UrlKey key;
+        HostLevels levels;  // of a site's host
         std::string detail; // the scheme, or what made it an exception
     };
 

@@ -90,15 +90,15 @@ const CompiledIndex& IndexedLists::addedIndex(std::size_t list) const
     return *o.addedIndex;
 }
 
-void IndexedLists::findMatches(std::size_t list, const UrlKey& address, bool anyFragment,
-                               std::vector<ListMatch>& matches) const
+void IndexedLists::findMatches(std::size_t list, const UrlKey& address, const HostLevels& levels,
+                               bool anyFragment, std::vector<ListMatch>& matches) const
 {
     if (list >= CompiledIndex::listCount) {
         return;
     }
     const Overlay& o = m_overlays[list];
     const std::size_t first = matches.size();
-    m_base->findMatches(list, address, anyFragment, matches);
+    m_base->findMatches(list, address, levels, anyFragment, matches);
     if (!o.removed.empty() && matches.size() > first) {
         // Each removal takes away one copy of its text.
         std::unordered_map<std::string_view, std::size_t> left;
@@ -118,7 +118,7 @@ void IndexedLists::findMatches(std::size_t list, const UrlKey& address, bool any
         matches.resize(out);
     }
     if (!o.added.empty()) {
-        addedIndex(list).findMatches(0, address, anyFragment, matches);
+        addedIndex(list).findMatches(0, address, levels, anyFragment, matches);
     }
 }
 

@@ -18,9 +18,15 @@ class ListLookup
 public:
     virtual ~ListLookup() = default;
     // Appends every entry of list (0 whitelist, 1 blacklist, 2 pop-up list) that matches address (see
-    // CompiledIndex::findMatches). The texts stay good until the lists next change.
-    virtual void findMatches(std::size_t list, const UrlKey& address, bool anyFragment,
-                             std::vector<ListMatch>& matches) const = 0;
+    // CompiledIndex::findMatches); levels are those of address's host. The texts stay good until the
+    // lists next change.
+    virtual void findMatches(std::size_t list, const UrlKey& address, const HostLevels& levels,
+                             bool anyFragment, std::vector<ListMatch>& matches) const = 0;
+    void findMatches(std::size_t list, const UrlKey& address, bool anyFragment,
+                     std::vector<ListMatch>& matches) const
+    {
+        findMatches(list, address, HostLevels(address), anyFragment, matches);
+    }
 };
 
 // The lists as the rules see them: a compiled index (the base, built once for a whole set of lists and
@@ -52,7 +58,8 @@ public:
     // The changes since the base was built, in order.
     const std::vector<Change>& changes() const { return m_changes; }
 
-    void findMatches(std::size_t list, const UrlKey& address, bool anyFragment,
+    using ListLookup::findMatches;
+    void findMatches(std::size_t list, const UrlKey& address, const HostLevels& levels, bool anyFragment,
                      std::vector<ListMatch>& matches) const override;
 
 private:

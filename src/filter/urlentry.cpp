@@ -53,6 +53,14 @@ bool hasScheme(std::string_view text)
 
 void toPathKey(std::string& path)
 {
+    // Most paths have no escape and no repeated "/": letter case and a trailing "/" are all there is.
+    if (path.find('%') == std::string::npos && path.find("//") == std::string::npos) {
+        std::transform(path.begin(), path.end(), path.begin(), ascii::toLower);
+        if (!path.empty() && path.back() == '/') {
+            path.pop_back();
+        }
+        return;
+    }
     // Every step keeps the text as long or makes it shorter, so it is done in place.
     std::size_t out = 0;
     for (std::size_t i = 0; i < path.size(); ++i) {

@@ -342,11 +342,11 @@ void UrlLists::removeAt(UrlListKind kind, std::size_t index)
     changed(s);
 }
 
-void UrlLists::findMatches(std::size_t list, const UrlKey& address, bool anyFragment,
-                           std::vector<ListMatch>& matches) const
+void UrlLists::findMatches(std::size_t list, const UrlKey& address, const HostLevels& levels,
+                           bool anyFragment, std::vector<ListMatch>& matches) const
 {
     settle();
-    m_indexed.findMatches(list, address, anyFragment, matches);
+    m_indexed.findMatches(list, address, levels, anyFragment, matches);
 }
 
 bool UrlLists::tidyRemoves(std::string_view earlier, const std::optional<UrlKey>& earlierKey,

@@ -104,7 +104,8 @@ public:
     std::size_t filesReadSoFar() const { return m_filesRead; }
 
     // The lists' entries that match an address (ListLookup), through the index and its overlay.
-    void findMatches(std::size_t list, const UrlKey& address, bool anyFragment,
+    using ListLookup::findMatches;
+    void findMatches(std::size_t list, const UrlKey& address, const HostLevels& levels, bool anyFragment,
                      std::vector<ListMatch>& matches) const override;
     // The index and its overlay as they are now.
     const IndexedLists& indexed() const

@@ -360,6 +360,40 @@ TEST(CompiledIndex, ALargeListCompiledInPiecesFindsEveryEntry)
     EXPECT_EQ(found[0].entry(), "http://shared.example/part49999");
 }
 
+// A host of many labels is looked up a batch of parent domains at a time: an entry for any of them is
+// found, on either side of a batch's end, with the levels worked out by the caller or by the lookup.
+TEST(CompiledIndex, EveryParentDomainOfALongHostIsLookedUp)
+{
+    std::string host = "example";
+    std::vector<std::string> hosts = {host}; // hosts[k]: k labels before "example"
+    for (int k = 1; k <= 40; ++k) {
+        host = "l" + std::to_string(k) + "." + host;
+        hosts.push_back(host);
+    }
+    Entries list;
+    for (const int k : {40, 25, 24, 23, 0}) { // levels 0, 15, 16, 17 and 40 of the address's host
+        list.e.push_back("http://" + hosts[k] + "/");
+    }
+    const auto index = CompiledIndex::fromBytes(CompiledIndex::build({nullptr, &list, nullptr}, 3), true);
+    ASSERT_NE(index, nullptr);
+    const auto address = entryKey("http://" + hosts[40] + "/page");
+    ASSERT_TRUE(address.has_value());
+    std::vector<ListMatch> found;
+    index->findMatches(1, *address, false, found);
+    std::vector<ListMatch> withLevels;
+    index->findMatches(1, *address, HostLevels(*address), false, withLevels);
+    for (const auto* matches : {&found, &withLevels}) {
+        ASSERT_EQ(matches->size(), list.e.size());
+        for (std::size_t i = 0; i < list.e.size(); ++i) {
+            EXPECT_EQ((*matches)[i].entry(), list.e[i]); // the host first, then each parent domain
+        }
+    }
+    found.clear();
+    index->findMatches(1, *entryKey("http://" + hosts[22] + "/"), false, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].entry(), "http://example/");
+}
+
 } // namespace
 } // namespace zoobrix
 
