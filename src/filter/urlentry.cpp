@@ -151,13 +151,7 @@ std::optional<UrlKey> addressKey(ParsedUrl&& url)
 
 bool plainAddressKey(std::string_view address, UrlKey& key)
 {
-    while (!address.empty() && static_cast<unsigned char>(address.front()) <= 0x20) {
-        address.remove_prefix(1);
-    }
-    while (!address.empty() && static_cast<unsigned char>(address.back()) <= 0x20) {
-        address.remove_suffix(1);
-    }
-    const auto url = scanPlainUrl(address, false);
+    const auto url = scanPlainUrl(ascii::trimmed(address), false);
     if (!url) {
         return false;
     }
@@ -193,12 +187,7 @@ std::optional<ParsedUrl> parseEntryUrl(std::string_view entry)
 
 std::optional<KeyLengths> appendPlainEntryKey(std::string_view entry, std::string& out)
 {
-    while (!entry.empty() && static_cast<unsigned char>(entry.front()) <= 0x20) {
-        entry.remove_prefix(1);
-    }
-    while (!entry.empty() && static_cast<unsigned char>(entry.back()) <= 0x20) {
-        entry.remove_suffix(1);
-    }
+    entry = ascii::trimmed(entry);
     const auto url = scanPlainUrl(entry, !hasScheme(entry));
     if (!url) {
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "filter/urlparser.h"
 
+#include "filter/asciitext.h"
+
 #include <algorithm>
 #include <array>
 
@@ -293,12 +295,7 @@ std::size_t authorityEnd(std::string_view rest, bool special)
 // storage holds the text when it had to be copied.
 std::string_view cleanInput(std::string_view input, std::string& storage)
 {
-    while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20) {
-        input.remove_prefix(1);
-    }
-    while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20) {
-        input.remove_suffix(1);
-    }
+    input = ascii::trimmed(input);
     if (std::none_of(input.begin(), input.end(),
                      [](char c) { return c == '\t' || c == '\n' || c == '\r'; })) {
         return input;
@@ -578,13 +575,7 @@ std::optional<ParsedUrl> parseUrl(std::string_view input)
 std::optional<ParsedUrl> parseUrl(std::string_view input, bool assumeHttp)
 {
     // A plain address has no tab or line break inside, so only the ends need trimming first.
-    std::string_view trimmed = input;
-    while (!trimmed.empty() && static_cast<unsigned char>(trimmed.front()) <= 0x20) {
-        trimmed.remove_prefix(1);
-    }
-    while (!trimmed.empty() && static_cast<unsigned char>(trimmed.back()) <= 0x20) {
-        trimmed.remove_suffix(1);
-    }
+    const std::string_view trimmed = ascii::trimmed(input);
     if (auto url = parsePlain(trimmed, assumeHttp)) {
         return url;
     }
