@@ -33,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         for (const char* address : addresses) {
             if (const auto key = entryKey(address)) {
+                const HostLevels levels(*key);
+                index->prefetch(levels);
                 matches.clear();
-                index->findMatches(list, *key, true, matches);
+                index->findMatches(list, *key, levels, true, matches);
                 for (const ListMatch& m : matches) {
                     static_cast<void>(m.entry().size());
                 }

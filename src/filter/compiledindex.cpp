@@ -903,6 +903,23 @@ void CompiledIndex::matchHost(const ListView& list, std::string_view hostText, s
     }
 }
 
+void CompiledIndex::prefetch(const HostLevels& levels) const
+{
+    if (!m_lists) {
+        return;
+    }
+    for (std::size_t l = 0; l < listCount; ++l) {
+        const ListView& list = m_lists[l];
+        if (list.slotCount == 0) {
+            continue;
+        }
+        const std::uint32_t groupMask = list.groupCount - 1;
+        for (std::size_t k = 0; k < levels.count(); ++k) {
+            __builtin_prefetch(&list.groups[levels.hash(k) & groupMask]);
+        }
+    }
+}
+
 void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, bool anyFragment,
                                 std::vector<ListMatch>& matches) const
 {
@@ -963,6 +980,8 @@ void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, co
             further.fill(address, current->next());
             current = &further;
         }
+        // The first slot of each host held, whose key's text is asked for before any is compared.
+        std::size_t held = 0;
         for (std::size_t k = 0; k < inGroup; ++k) {
             // A group's slots are ordered by hash; most groups hold one or two.
             const std::uint32_t hash = hashes[k];
@@ -979,8 +998,16 @@ void CompiledIndex::findMatches(std::size_t listIndex, const UrlKey& address, co
                 }
             }
             if (i < end && list.slots[i].hostHash == hash) {
-                matchHost(list, hostText.substr(starts[k]), i, address, anyFragment, matches);
+                if (list.slots[i].keyOffset < m_pool.size()) {
+                    __builtin_prefetch(m_pool.data() + list.slots[i].keyOffset);
+                }
+                starts[held] = starts[k];
+                firsts[held] = i;
+                ++held;
             }
+        }
+        for (std::size_t k = 0; k < held; ++k) {
+            matchHost(list, hostText.substr(starts[k]), firsts[k], address, anyFragment, matches);
         }
     }
 }

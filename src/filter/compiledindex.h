@@ -130,6 +130,10 @@ public:
     void findMatches(std::size_t list, const UrlKey& address, const HostLevels& levels, bool anyFragment,
                      std::vector<ListMatch>& matches) const;
 
+    // Asks memory for the groups' words that a lookup of these host levels reads first, in every list:
+    // called ahead of the lookups, it lets them overlap their waits (see ListLookup::prefetch).
+    void prefetch(const HostLevels& levels) const;
+
     // Tells the system that the entries' texts are not needed soon (after reading all of them, to save a
     // list): a mapped block's pages leave the process's memory; they stay in the file.
     void releaseTexts() const;

@@ -112,6 +112,8 @@ const FilterRules::Classified& FilterRules::classify(std::string_view address) c
         }
         if (m_last.classified.kind == Kind::site) {
             m_last.classified.levels.fill(m_last.classified.key, 0);
+            // The whitelist and the blacklist are looked up next, one after the other.
+            m_lists.prefetch(m_last.classified.levels);
         }
         m_last.address.assign(address);
         m_last.dataFolder = m_dataFolder.native();

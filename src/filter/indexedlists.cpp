@@ -122,4 +122,10 @@ void IndexedLists::findMatches(std::size_t list, const UrlKey& address, const Ho
     }
 }
 
+void IndexedLists::prefetch(const HostLevels& levels) const
+{
+    // The overlay's lists are small; only the base's are worth asking memory for.
+    m_base->prefetch(levels);
+}
+
 } // namespace zoobrix

@@ -27,6 +27,10 @@ public:
     {
         findMatches(list, address, HostLevels(address), anyFragment, matches);
     }
+    // Tells the lists that an address with these host levels is about to be looked up, in one list or
+    // more: a large list asks memory for what the lookups read first, for every list at once, so that the
+    // lookups that follow wait for memory once instead of once per list. Changes no result.
+    virtual void prefetch(const HostLevels& levels) const { (void)levels; }
 };
 
 // The lists as the rules see them: a compiled index (the base, built once for a whole set of lists and
@@ -61,6 +65,7 @@ public:
     using ListLookup::findMatches;
     void findMatches(std::size_t list, const UrlKey& address, const HostLevels& levels, bool anyFragment,
                      std::vector<ListMatch>& matches) const override;
+    void prefetch(const HostLevels& levels) const override;
 
 private:
     struct Overlay

@@ -349,6 +349,12 @@ void UrlLists::findMatches(std::size_t list, const UrlKey& address, const HostLe
     m_indexed.findMatches(list, address, levels, anyFragment, matches);
 }
 
+void UrlLists::prefetch(const HostLevels& levels) const
+{
+    settle();
+    m_indexed.prefetch(levels);
+}
+
 bool UrlLists::tidyRemoves(std::string_view earlier, const std::optional<UrlKey>& earlierKey,
                            std::string_view later, const std::optional<UrlKey>& laterKey) const
 {

@@ -107,6 +107,7 @@ public:
     using ListLookup::findMatches;
     void findMatches(std::size_t list, const UrlKey& address, const HostLevels& levels, bool anyFragment,
                      std::vector<ListMatch>& matches) const override;
+    void prefetch(const HostLevels& levels) const override;
     // The index and its overlay as they are now.
     const IndexedLists& indexed() const
     {
