@@ -15,6 +15,7 @@
 #include "platform/desktoplauncher.h"
 #include "platform/desktopplayer.h"
 #include "platform/handlerguard.h"
+#include "platform/heapsetup.h"
 #include "platform/instancelock.h"
 #include "platform/mailcomposer.h"
 #include "platform/modalrun.h"
@@ -179,6 +180,8 @@ int main(int argc, char* argv[])
     // is enough and saves the GL driver's memory and start-up time. A renderer chosen in the environment
     // wins.
     zoobrix::useSoftwareWindowDrawing();
+    // Memory freed after the start goes back to the system instead of staying with the program.
+    zoobrix::returnFreedMemoryPromptly();
 
     // 2. The application title.
     g_set_application_name(std::string(zoobrix::MainInitialiser::applicationTitle).c_str());
