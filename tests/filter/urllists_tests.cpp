@@ -493,8 +493,17 @@ TEST_P(IndexAtStartSpoiledTest, TheFilesAreReadAgain)
     GetParam().spoil(themes, index);
     const std::size_t files = std::filesystem::exists(file("Dieren.zpu")) ? 3 : 2;
     auto later = start();
-    // Before the background check is taken in, which may already have ended.
-    EXPECT_EQ(later->filesReadSoFar(), GetParam().takenAtFirst ? 0u : files);
+    if (GetParam().takenAtFirst) {
+        // Only the whole check finds the damage: the index is taken at the load, and the files are read
+        // once the check's outcome is taken in, which the load itself does when the check has ended
+        // already.
+        EXPECT_NE(CompiledIndex::open(index, false), nullptr);
+        EXPECT_EQ(CompiledIndex::open(index, true), nullptr);
+        EXPECT_TRUE(later->filesReadSoFar() == 0u || later->filesReadSoFar() == files)
+            << later->filesReadSoFar();
+    } else {
+        EXPECT_EQ(later->filesReadSoFar(), files);
+    }
     later->finishBackgroundWork();
     EXPECT_EQ(later->filesRead(), files);
     expectListsOfTheFiles(*later);
