@@ -21,6 +21,10 @@ void useSoftwareWindowDrawing()
     }
     flags += flags.empty() ? "gl-disable" : ",gl-disable";
     setenv("GDK_DEBUG", flags.c_str(), 1);
+    // Without GL in the window, the page's pictures come through shared memory; the engine's DMA-BUF
+    // renderer would only probe the graphics devices in every process first (about 0.1 s of the start).
+    // A value the user set wins.
+    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
 }
 
 } // namespace zoobrix

@@ -7,9 +7,12 @@ namespace zoobrix {
 // opening an OpenGL context of its own: a context loads the GL driver and its shader compiler into the
 // program (about 80 MB with the software driver) for nothing the program draws. The engine's web
 // processes keep their own GPU rendering (WebGL, video, CSS animations), which the engine's settings
-// leave on.
+// leave on. The page reaches the window through shared memory, not the engine's DMA-BUF renderer, whose
+// probing of the graphics devices costs every start about 0.1 s for nothing a window without GL could
+// use.
 //
-// A setting the user made (GDK_DEBUG naming GL, GSK_RENDERER naming a GPU renderer) is left as it is.
+// A setting the user made (GDK_DEBUG naming GL, GSK_RENDERER naming a GPU renderer,
+// WEBKIT_DISABLE_DMABUF_RENDERER) is left as it is.
 void useSoftwareWindowDrawing();
 
 } // namespace zoobrix
