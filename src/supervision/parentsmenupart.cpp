@@ -39,6 +39,7 @@ ParentsMenuPart::ParentsMenuPart(const Glib::RefPtr<Gtk::Builder>& builder)
 
 ParentsMenuPart::~ParentsMenuPart()
 {
+    stopDrawnTrace();
     for (std::size_t i = 0; i < entryCount; ++i) {
         m_entries.remove(*m_icons[i]);
         m_entries.remove(*m_labels[i]);
@@ -119,6 +120,39 @@ void ParentsMenuPart::show(bool visible)
         g_log(logDomain, G_LOG_LEVEL_DEBUG, "the parents' menu bar is %s", visible ? "shown" : "hidden");
     }
     m_bar.set_visible(visible);
+    if (visible) {
+        traceWhenDrawn();
+    } else {
+        stopDrawnTrace();
+    }
+}
+
+// Traces the first frame that begins after the shown bar was laid out and drawn: from then on a click on
+// the bar reaches its entries (one that comes earlier meets the window as it was before).
+void ParentsMenuPart::traceWhenDrawn()
+{
+    if (m_drawnTick != 0) {
+        return;
+    }
+    m_drawnTick =
+        m_entries.add_tick_callback([this, frames = 0](const Glib::RefPtr<Gdk::FrameClock>&) mutable {
+            // The first frame with the bar on the screen lays it out (a width kept from an earlier showing
+            // says nothing); the frame after it finds it drawn.
+            if (++frames < 2 || m_entries.get_width() <= 0) {
+                return true;
+            }
+            m_drawnTick = 0;
+            g_log(logDomain, G_LOG_LEVEL_DEBUG, "the parents' menu bar is drawn");
+            return false;
+        });
+}
+
+void ParentsMenuPart::stopDrawnTrace()
+{
+    if (m_drawnTick != 0) {
+        m_entries.remove_tick_callback(m_drawnTick);
+        m_drawnTick = 0;
+    }
 }
 
 bool ParentsMenuPart::showing() const

@@ -63,6 +63,8 @@ private:
     void build();
     void layOut();
     void connectClick(Gtk::Widget& widget, std::function<void()> handler);
+    void traceWhenDrawn();
+    void stopDrawnTrace();
 
     Gtk::Box& m_bar; // Panel33
     Gtk::Fixed m_entries;
@@ -72,6 +74,7 @@ private:
     Glib::RefPtr<Gtk::CssProvider> m_style;
     std::array<sigc::signal<void()>, entryCount> m_entrySignals;
     sigc::signal<void()> m_close;
+    guint m_drawnTick = 0;
 };
 
 } // namespace zoobrix

@@ -69,12 +69,9 @@ TEST_F(ParentsMenuEndToEnd, WrongPasswordRefusedRightOneOpensTheMenuAndExitEndsD
     // The bar's Exit ends the program, although "Nieteruit" refuses every other way of closing it.
     const std::optional<int> exitLeft = entryLeft("Exit Zoobrix");
     ASSERT_TRUE(exitLeft);
-    // A click that comes while the bar is still being drawn is lost: click again until the program ends.
-    std::optional<int> status;
-    for (int attempt = 0; attempt < 3 && !status; ++attempt) {
-        ASSERT_TRUE(clickScreen(*exitLeft + 12, 12));
-        status = waitForEnd(attempt < 2 ? 5s : 15s);
-    }
+    ASSERT_TRUE(waitForOutput("the parents' menu bar is drawn"));
+    ASSERT_TRUE(clickScreen(*exitLeft + 12, 12));
+    const std::optional<int> status = waitForEnd(15s);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, 0);
 }

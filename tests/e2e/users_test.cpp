@@ -105,7 +105,7 @@ TEST_F(UsersEndToEnd, TheParentsMenuOpensTheUserManagerAndClosingItAppliesThePro
     ASSERT_TRUE(clickParentsButton());
     ASSERT_TRUE(focusWindow("^Unlock menu\\?$"));
     ASSERT_TRUE(typeText("Mama zegt Ja") && pressKey("Return"));
-    ASSERT_TRUE(waitForOutput("the parents' menu bar is shown"));
+    ASSERT_TRUE(waitForOutput("the parents' menu bar is drawn"));
 
     const std::optional<int> usersLeft = entryLeft("Users");
     ASSERT_TRUE(usersLeft);
