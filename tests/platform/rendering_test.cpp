@@ -1,6 +1,6 @@
 // A page with a WebGL canvas, a CSS animation and a playing video renders in the browser's view, with the
 // toolkit and the engine set up as the program sets them up: the page reports what it drew, and the view's
-// pixels as the window draws them show it.
+// pixels as the screen shows them show it.
 
 #include "platform/browserview.h"
 #include "platform/toolkitsetup.h"
@@ -13,7 +13,11 @@
 #include <gtkmm/init.h>
 #include <gtkmm/window.h>
 #include <thread>
-#include <vector>
+
+// After GTK's headers: Xlib's macros would clash with their names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gdk/x11/gdkx.h>
 
 namespace zoobrix {
 namespace {
@@ -65,7 +69,8 @@ constexpr const char* page = R"html(<!DOCTYPE html>
 </script></body></html>
 )html";
 
-// The colour of the view's pixel at x, y as the window draws it.
+// The colour of the view's pixel at x, y as the screen shows it: read back from the display server's copy
+// of the window, which holds what the window drew.
 struct Pixel
 {
     int red;
@@ -73,26 +78,48 @@ struct Pixel
     int blue;
 };
 
-std::vector<guchar> drawnPixels(Gtk::Widget& widget, int& width, int& height)
+int channel(unsigned long value, unsigned long mask)
 {
-    width = widget.get_width();
-    height = widget.get_height();
-    GdkPaintable* paintable = gtk_widget_paintable_new(widget.gobj());
-    GtkSnapshot* snapshot = gtk_snapshot_new();
-    gdk_paintable_snapshot(paintable, GDK_SNAPSHOT(snapshot), width, height);
-    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-    std::vector<guchar> pixels(static_cast<std::size_t>(width) * height * 4);
-    if (node != nullptr) {
-        GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget.gobj()));
-        const graphene_rect_t area =
-            GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &area);
-        gdk_texture_download(texture, pixels.data(), static_cast<gsize>(width) * 4);
-        g_object_unref(texture);
-        gsk_render_node_unref(node);
+    if (mask == 0) {
+        return -1;
     }
-    g_object_unref(paintable);
-    return pixels;
+    while ((mask & 1) == 0) {
+        mask >>= 1;
+        value >>= 1;
+    }
+    return static_cast<int>((value & mask) * 255 / mask);
+}
+
+Pixel shownPixel(Gtk::Widget& widget, int x, int y)
+{
+    constexpr Pixel none{-1, -1, -1};
+    GtkNative* native = gtk_widget_get_native(widget.gobj());
+    GdkSurface* surface = native != nullptr ? gtk_native_get_surface(native) : nullptr;
+    if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) {
+        return none;
+    }
+    double left = 0;
+    double top = 0;
+    gtk_native_get_surface_transform(native, &left, &top);
+    const graphene_point_t from = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
+    graphene_point_t at;
+    if (!gtk_widget_compute_point(widget.gobj(), GTK_WIDGET(native), &from, &at)) {
+        return none;
+    }
+    GdkDisplay* display = gdk_surface_get_display(surface);
+    gdk_x11_display_error_trap_push(display);
+    XImage* image =
+        XGetImage(gdk_x11_display_get_xdisplay(display), gdk_x11_surface_get_xid(surface),
+                  static_cast<int>(at.x + left), static_cast<int>(at.y + top), 1, 1, AllPlanes, ZPixmap);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    if (image == nullptr) {
+        return none;
+    }
+    const unsigned long value = XGetPixel(image, 0, 0);
+    const Pixel pixel{channel(value, image->red_mask), channel(value, image->green_mask),
+                      channel(value, image->blue_mask)};
+    XDestroyImage(image);
+    return pixel;
 }
 
 TEST(Rendering, WebGlAnimationAndVideoShow)
@@ -130,16 +157,7 @@ TEST(Rendering, WebGlAnimationAndVideoShow)
 
     // What the window shows: the WebGL canvas green, the video red, the turning square magenta at its
     // centre.
-    const auto seen = [&](int x, int y) {
-        int width = 0;
-        int height = 0;
-        const std::vector<guchar> pixels = drawnPixels(view->widget(), width, height);
-        if (x >= width || y >= height) {
-            return Pixel{-1, -1, -1};
-        }
-        const guchar* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4]; // B, G, R, A
-        return Pixel{p[2], p[1], p[0]};
-    };
+    const auto seen = [&](int x, int y) { return shownPixel(view->widget(), x, y); };
     const auto near = [](Pixel p, int r, int g, int b) {
         return std::abs(p.red - r) < 60 && std::abs(p.green - g) < 60 && std::abs(p.blue - b) < 60;
     };

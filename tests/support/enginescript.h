@@ -1,14 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <webkit/webkit.h>
 
 namespace zoobrix::test {
 
-// Runs script in the page of view and returns its result as text (nullopt when it failed). wait runs the
-// main loop until the condition it is given holds.
+// Runs script in the page of view and returns its result as text (nullopt when it failed or gave no answer
+// before wait gave up). wait runs the main loop until the condition it is given holds. An answer that comes
+// after that is dropped.
 inline std::optional<std::string>
 evaluateScript(WebKitWebView* view, const std::string& script,
                const std::function<void(const std::function<bool()>&)>& wait)
@@ -17,26 +19,28 @@ evaluateScript(WebKitWebView* view, const std::string& script,
     {
         bool done = false;
         std::optional<std::string> value;
-    } result;
+    };
+    // Shared with the answer's callback, which may come after this call has returned.
+    auto result = std::make_shared<Result>();
     webkit_web_view_evaluate_javascript(
         view, script.c_str(), -1, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* async, gpointer data) {
-            auto* r = static_cast<Result*>(data);
+            const std::unique_ptr<std::shared_ptr<Result>> r(static_cast<std::shared_ptr<Result>*>(data));
             GError* error = nullptr;
             if (JSCValue* value =
                     webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error)) {
                 char* text = jsc_value_to_string(value);
-                r->value = text;
+                (*r)->value = text;
                 g_free(text);
                 g_object_unref(value);
             } else {
                 g_error_free(error);
             }
-            r->done = true;
+            (*r)->done = true;
         },
-        &result);
-    wait([&] { return result.done; });
-    return result.value;
+        new std::shared_ptr<Result>(result));
+    wait([&] { return result->done; });
+    return result->done ? result->value : std::nullopt;
 }
 
 } // namespace zoobrix::test
