@@ -105,6 +105,12 @@ bool SubresourceFilter::saveUrlLists()
 
 void SubresourceFilter::update()
 {
+    // Lists that are still being read are not waited for here: that would hold the window still for the
+    // whole load (at the start, beside the making of the windows). The snapshot is written when they are
+    // taken in (listsSettled), which the first decision that needs them does at the latest.
+    if (m_lists.loading()) {
+        return;
+    }
     m_updating = true;
     struct Done
     {

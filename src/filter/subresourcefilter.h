@@ -45,7 +45,8 @@ public:
     // the snapshot follows once they are in (through the main loop, or at that first use).
     bool reloadUrlLists();
     bool saveUrlLists();
-    // After a change of the lists in memory, the profile or the filter switch.
+    // After a change of the lists in memory, the profile or the filter switch. While lists are being loaded
+    // in the background nothing is written: the snapshot follows once they are in.
     void update();
 
 private:

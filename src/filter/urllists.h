@@ -132,6 +132,9 @@ public:
     void finishBackgroundWork() const;
     // Whether work runs in the background.
     bool busy() const { return m_job.valid(); }
+    // Whether lists are being loaded in the background: the next use of the lists waits for them (a new
+    // index of lists that stay, or the check of an index, is waited for by nothing).
+    bool loading() const { return m_job.valid() && !m_jobIsFold && !m_jobIsCheck; }
     // How many changes the overlay holds before a new index is built from the lists.
     static constexpr std::size_t foldAfterChanges = 256;
 

@@ -6,12 +6,18 @@ namespace zoobrix {
 
 Glib::RefPtr<EntryListModel> EntryListModel::create(const UrlListAccess& lists, UrlListAccess::List list)
 {
-    return Glib::make_refptr_for_instance<EntryListModel>(new EntryListModel(lists, list));
+    return Glib::make_refptr_for_instance<EntryListModel>(
+        new EntryListModel(lists, list, static_cast<guint>(lists.size(list))));
 }
 
-EntryListModel::EntryListModel(const UrlListAccess& lists, UrlListAccess::List list)
+Glib::RefPtr<EntryListModel> EntryListModel::createEmpty(const UrlListAccess& lists, UrlListAccess::List list)
+{
+    return Glib::make_refptr_for_instance<EntryListModel>(new EntryListModel(lists, list, 0));
+}
+
+EntryListModel::EntryListModel(const UrlListAccess& lists, UrlListAccess::List list, guint count)
     : Glib::ObjectBase(typeid(EntryListModel)), Gio::ListModel(), Glib::Object(), m_lists(lists),
-      m_list(list), m_count(static_cast<guint>(lists.size(list)))
+      m_list(list), m_count(count)
 {}
 
 void EntryListModel::changed(guint position, guint removed, guint added)

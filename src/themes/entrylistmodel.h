@@ -15,13 +15,16 @@ class EntryListModel final : public Gio::ListModel, public Glib::Object
 {
 public:
     static Glib::RefPtr<EntryListModel> create(const UrlListAccess& lists, UrlListAccess::List list);
+    // A model that shows no entry and does not touch the lists (for a page not shown yet: the lists may still
+    // be loading).
+    static Glib::RefPtr<EntryListModel> createEmpty(const UrlListAccess& lists, UrlListAccess::List list);
 
     // At position, removed entries were taken out of the list and added ones put in.
     void changed(guint position, guint removed, guint added);
     guint count() const { return m_count; }
 
 protected:
-    EntryListModel(const UrlListAccess& lists, UrlListAccess::List list);
+    EntryListModel(const UrlListAccess& lists, UrlListAccess::List list, guint count);
 
     GType get_item_type_vfunc() override;
     guint get_n_items_vfunc() override;

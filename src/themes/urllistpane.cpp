@@ -31,7 +31,7 @@ UrlListPane::UrlListPane(const Glib::RefPtr<Gtk::Builder>& builder, const Ids& i
       m_show(ids.show != nullptr ? &uiWidget<Gtk::Button>(builder, ids.show) : nullptr),
       m_remove(uiWidget<Gtk::Button>(builder, ids.remove)),
       m_change(uiWidget<Gtk::Button>(builder, ids.change)), m_add(uiWidget<Gtk::Button>(builder, ids.add)),
-      m_model(EntryListModel::create(lists, list)), m_selection(Gtk::SingleSelection::create(m_model))
+      m_model(EntryListModel::createEmpty(lists, list)), m_selection(Gtk::SingleSelection::create(m_model))
 {
     m_selection->set_autoselect(false);
     m_selection->set_can_unselect(true);
@@ -67,7 +67,9 @@ UrlListPane::UrlListPane(const Glib::RefPtr<Gtk::Builder>& builder, const Ids& i
     });
     m_view.set_factory(factory);
     m_view.set_single_click_activate(false);
-    showWholeList();
+    // The entries come when the page is shown (shown()): the lists are not waited for while the windows are
+    // made, as they may still be loading.
+    m_view.set_model(m_selection);
     if (list == UrlListAccess::List::whitelist) {
         // A double click on a whitelist entry shows it in the browser.
         m_view.signal_activate().connect(

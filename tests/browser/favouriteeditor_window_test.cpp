@@ -1,6 +1,7 @@
 // The favourite editor and the URL list pages on the real main window, with the real web engine showing a
 // page of a test web server on 127.0.0.1 and a temporary data folder: a parent takes a picture of the page,
 // cuts a selection and finds the new favourite in the column; edits it; and edits the lists.
+#include "filter/blacklistsnapshot.h"
 #include "servedwindowfixture.h"
 #include "themes/favouriteeditorpart.h"
 #include "themes/favouritespart.h"
@@ -8,6 +9,7 @@
 #include "themes/talgemeenthemaform.h"
 #include "themes/themeareapart.h"
 
+#include <future>
 #include <gtest/gtest.h>
 
 namespace zoobrix::test {
@@ -228,6 +230,39 @@ TEST_F(FavouriteEditorWindowTest, TheUrlListPagesEditTheListsTheFilterUses)
     context().profile.Kindonvriendelijk = true;
     EXPECT_FALSE(context().rules.blockedByBlacklist("http://worse.example/"));
     EXPECT_TRUE(context().rules.blockedByBlacklist("http://bad.example/"));
+    activeEditor->close();
+}
+
+// Lists being loaded are not waited for while the windows are made or the filter's state changes: the
+// load is held on its own thread until the test lets it end (or, should anything wait for it, for ten
+// seconds). Once they are in, the snapshot for the web processes and the pages follow them.
+TEST_F(FavouriteEditorWindowTest, ListsBeingLoadedHoldNeitherTheUrlListPagesNorTheFilterState)
+{
+    context().lists.settle();
+    writeBytes(themes() / "Dieren.zou", "http://bad.example\r\nhttp://late.example\r\n");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    context().lists.setOnBackgroundReady([released] { released.wait_for(10s); });
+    context().subresourceFilter.reloadUrlLists();
+    ASSERT_TRUE(context().lists.loading());
+
+    const auto tell = [](Gtk::Window&, const std::string&) {};
+    const auto ask = [](Gtk::Window&, const std::string&) { return false; };
+    const ThemeStorage storage(themes(), m_root / "common" / "zoobrix2" / "downloads");
+    auto activeEditor = Taktiefthemaform::create(state(), storage, window().favourites(), tell, ask);
+    activeEditor->attachUrlLists(context().listAccess, [](const std::string&) {});
+    context().profile.Kindonvriendelijk = true;
+    context().subresourceFilter.update();
+    EXPECT_TRUE(context().lists.loading()) << "the lists were waited for";
+
+    release.set_value();
+    context().lists.settle();
+    EXPECT_FALSE(context().lists.loading());
+    BlacklistSnapshot snapshot(context().subresourceFilter.snapshotFile());
+    ASSERT_TRUE(snapshot.refresh());
+    EXPECT_TRUE(snapshot.refusesSubresource("http://late.example/pic.png", pageAddress));
+    activeEditor->showOver(window(), Taktiefthemaform::Page::blacklist);
+    EXPECT_EQ(activeEditor->urlPane(UrlListAccess::List::blacklist)->model().get_n_items(), 2u);
     activeEditor->close();
 }
 
