@@ -42,6 +42,7 @@
 #include "updates/updater.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <glib.h>
@@ -187,6 +188,9 @@ int main(int argc, char* argv[])
     g_set_application_name(std::string(zoobrix::MainInitialiser::applicationTitle).c_str());
 
     zoobrix::AppContext context;
+    // The whole check of the compiled lists that the start takes as they lie waits until the first page
+    // is complete, ten seconds at most: until then the processor has better work.
+    context.lists.setCheckDelay(std::chrono::seconds(10));
     zoobrix::TForm1::Setup setup;
     setup.input.commonAppData = zoobrix::commonAppDataFolder();
     setup.input.programFolder = zoobrix::Folders::runningProgramFolder();
@@ -424,6 +428,8 @@ int main(int argc, char* argv[])
         firstRunWizard = std::make_unique<FirstRunWizard>(*wizard, *mainWindow);
         mainWindow->setNewUserWizard(firstRunWizard.get());
 
+        // The first complete page ends the start: a check of the lists waiting for that begins.
+        mainWindow->signalPageComplete().connect([&context] { context.lists.checkNow(); });
         // 4. The active theme's URL lists.
         context.subresourceFilter.reloadUrlLists();
         // 5. The main window comes to the front.

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <glib.h>
+#include <mutex>
 #include <utility>
 
 namespace zoobrix {
@@ -112,6 +114,30 @@ std::string encodeList(const EntryList& entries)
 
 } // namespace
 
+// Holds a check back until it is opened or its time is up.
+class UrlLists::CheckGate
+{
+public:
+    void open()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    void waitUpTo(std::chrono::milliseconds longest)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_opened.wait_for(lock, longest, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
 UrlLists::UrlLists(const std::filesystem::path& themesFolder, const std::string& activeTheme)
     : m_themesFolder(themesFolder), m_activeTheme(activeTheme)
 {}
@@ -119,7 +145,15 @@ UrlLists::UrlLists(const std::filesystem::path& themesFolder, const std::string&
 UrlLists::~UrlLists()
 {
     if (m_job.valid()) {
+        checkNow();
         m_job.wait();
+    }
+}
+
+void UrlLists::checkNow() const
+{
+    if (m_checkGate) {
+        m_checkGate->open();
     }
 }
 
@@ -158,6 +192,7 @@ void UrlLists::finishBackgroundWork() const
 {
     // Taking in a check's result may start a load.
     while (m_job.valid()) {
+        checkNow();
         m_job.wait();
         settle();
     }
@@ -488,6 +523,7 @@ bool UrlLists::startReload()
     }
     if (m_job.valid()) {
         // The check of the index taken at the last load: its outcome first.
+        checkNow();
         m_job.wait();
         settle();
         return startReload() && ok;
@@ -641,8 +677,13 @@ bool UrlLists::takeCurrentIndex(std::array<std::optional<Loaded>, listCount>& to
     m_jobFolder = m_themesFolder;
     m_jobTheme = m_activeTheme;
     m_jobStarted = std::chrono::steady_clock::now();
+    m_checkGate = std::make_shared<CheckGate>();
     m_job = std::async(std::launch::async, [file = m_indexFile, generation = sources->generation,
-                                            ready = m_onBackgroundReady] {
+                                            ready = m_onBackgroundReady, gate = m_checkGate,
+                                            delay = m_checkDelay] {
+        if (delay.count() > 0) {
+            gate->waitUpTo(delay);
+        }
         JobResult checked;
         std::string reason;
         const std::shared_ptr<const CompiledIndex> whole = CompiledIndex::open(file, true, &reason);

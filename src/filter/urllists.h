@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -138,6 +139,13 @@ public:
     // How many changes the overlay holds before a new index is built from the lists.
     static constexpr std::size_t foldAfterChanges = 256;
 
+    // The whole check of an index taken at a load (reading all of it) may wait: until checkNow(), or at
+    // most this long. The program's start has better use for the processor than a check that changes no
+    // decision unless the file was damaged. Zero (the default): the check begins at once.
+    void setCheckDelay(std::chrono::milliseconds delay) { m_checkDelay = delay; }
+    // Lets a check that waits begin now; anything that waits for background work lets it begin first.
+    void checkNow() const;
+
     // The file name of a theme's list: the theme's name followed by ".zvu", ".zou" or ".zpu".
     static std::string fileName(std::string_view theme, UrlListKind kind);
 
@@ -202,6 +210,10 @@ private:
     std::function<void()> m_onBackgroundReady;
     std::function<void()> m_onSettled;
     mutable std::future<JobResult> m_job;
+    // What a check that waits is waiting for (see setCheckDelay).
+    class CheckGate;
+    std::chrono::milliseconds m_checkDelay{0};
+    std::shared_ptr<CheckGate> m_checkGate;
     bool m_jobIsFold = false;  // the job builds a new index of lists that stay, and nothing waits for it
     bool m_jobIsCheck = false; // the job checks an index taken at a load, and nothing waits for it
     std::filesystem::path m_jobFolder; // a load: of the lists of this folder and theme, started then

@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <tuple>
 
 namespace zoobrix {
@@ -524,6 +525,46 @@ void flipPoolByte(const std::filesystem::path& /*themes*/, const std::filesystem
     std::string bytes = readBytes(index);
     bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
     writeBytes(index, bytes);
+}
+
+// A check held back (as the program holds it while it starts) changes nothing until it is let go, and
+// holds up nothing that must wait for it: a load of other lists, the end of the lists.
+TEST_F(IndexAtStartTest, AHeldCheckWaitsForItsTurnAndHoldsNothingUp)
+{
+    const auto held = [this](const std::string& activeTheme) {
+        auto l = std::make_unique<UrlLists>(themes, activeTheme);
+        l->setIndexFile(index);
+        l->setCheckDelay(std::chrono::minutes(2));
+        EXPECT_TRUE(l->reloadUrlLists());
+        return l;
+    };
+
+    flipPoolByte(themes, index);
+    auto later = held(theme);
+    // The damage is found by the whole check only, which waits: the index decides meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(later->busy());
+    EXPECT_EQ(later->filesRead(), 0u);
+    later->checkNow();
+    later->finishBackgroundWork();
+    EXPECT_EQ(later->filesRead(), 2u);
+    expectListsOfTheFiles(*later);
+
+    // Neither the end of the lists nor a load of other lists (another theme) waits for the check's time
+    // to be up.
+    const auto begun = std::chrono::steady_clock::now();
+    auto ended = held(theme);
+    ASSERT_TRUE(ended->busy());
+    ended.reset();
+    std::string active = theme;
+    auto switched = held(active);
+    ASSERT_TRUE(switched->busy());
+    writeBytes(file("Vogels.zou"), "http://other.example\r\n");
+    active = "Vogels";
+    EXPECT_TRUE(switched->reloadUrlLists());
+    EXPECT_EQ(firstMatch(*switched, 1, "http://other.example/"), "http://other.example");
+    EXPECT_EQ(firstMatch(*switched, 1, "http://bad.example/"), "none");
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::minutes(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
