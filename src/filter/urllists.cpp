@@ -114,28 +114,34 @@ std::string encodeList(const EntryList& entries)
 
 } // namespace
 
-// Holds a check back until it is opened or its time is up.
+// Holds a check back until it is opened or its time is up, or calls it off.
 class UrlLists::CheckGate
 {
 public:
-    void open()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_open = true;
-        }
-        m_opened.notify_all();
-    }
-    void waitUpTo(std::chrono::milliseconds longest)
+    void open() { set(m_open); }
+    void callOff() { set(m_calledOff); }
+    // Whether the check is to be made.
+    bool waitUpTo(std::chrono::milliseconds longest)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_opened.wait_for(lock, longest, [this] { return m_open; });
+        m_changed.wait_for(lock, longest, [this] { return m_open || m_calledOff; });
+        return !m_calledOff;
     }
 
 private:
+    void set(bool& flag)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            flag = true;
+        }
+        m_changed.notify_all();
+    }
+
     std::mutex m_mutex;
-    std::condition_variable m_opened;
+    std::condition_variable m_changed;
     bool m_open = false;
+    bool m_calledOff = false;
 };
 
 UrlLists::UrlLists(const std::filesystem::path& themesFolder, const std::string& activeTheme)
@@ -145,7 +151,10 @@ UrlLists::UrlLists(const std::filesystem::path& themesFolder, const std::string&
 UrlLists::~UrlLists()
 {
     if (m_job.valid()) {
-        checkNow();
+        // Nothing would take in the outcome of a check that has not begun.
+        if (m_checkGate) {
+            m_checkGate->callOff();
+        }
         m_job.wait();
     }
 }
@@ -681,10 +690,10 @@ bool UrlLists::takeCurrentIndex(std::array<std::optional<Loaded>, listCount>& to
     m_job = std::async(std::launch::async, [file = m_indexFile, generation = sources->generation,
                                             ready = m_onBackgroundReady, gate = m_checkGate,
                                             delay = m_checkDelay] {
-        if (delay.count() > 0) {
-            gate->waitUpTo(delay);
-        }
         JobResult checked;
+        if (delay.count() > 0 && !gate->waitUpTo(delay)) {
+            return checked;
+        }
         std::string reason;
         const std::shared_ptr<const CompiledIndex> whole = CompiledIndex::open(file, true, &reason);
         if (!whole || whole->generation() != generation) {

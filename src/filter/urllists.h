@@ -143,7 +143,8 @@ public:
     // most this long. The program's start has better use for the processor than a check that changes no
     // decision unless the file was damaged. Zero (the default): the check begins at once.
     void setCheckDelay(std::chrono::milliseconds delay) { m_checkDelay = delay; }
-    // Lets a check that waits begin now; anything that waits for background work lets it begin first.
+    // Lets a check that waits begin now; anything that waits for background work lets it begin first,
+    // and the end of the lists calls off a check that has not begun.
     void checkNow() const;
 
     // The file name of a theme's list: the theme's name followed by ".zvu", ".zou" or ".zpu".
