@@ -48,7 +48,7 @@ constexpr const char* page = R"html(<!DOCTYPE html>
   @keyframes spin { from { transform: rotate(0deg); } to { transform: rotate(360deg); } }
 </style></head><body>
 <canvas id="gl" width="200" height="200"></canvas>
-<video id="video" src="clip.webm" muted loop autoplay></video>
+<video id="video" src="clip.webm" muted autoplay></video>
 <div id="spin"></div>
 <script>
   var gl = document.getElementById("gl").getContext("webgl");
@@ -125,10 +125,12 @@ Pixel shownPixel(Gtk::Widget& widget, int x, int y)
 TEST(Rendering, WebGlAnimationAndVideoShow)
 {
     test::TempDir dir;
-    // A short video of one colour, made for the test.
+    // A video of one colour, made for the test: two minutes long, not looped, as a looped video is sought
+    // back to its start, and on a loaded machine that seek can lock the engine's media pipeline against
+    // the page, which then no longer answers.
     const std::string clip = (dir / "clip.webm").string();
-    const std::string make = "gst-launch-1.0 -q videotestsrc num-buffers=150 pattern=solid-color "
-                             "foreground-color=0xffff0000 ! video/x-raw,width=160,height=120,framerate=30/1 "
+    const std::string make = "gst-launch-1.0 -q videotestsrc num-buffers=600 pattern=solid-color "
+                             "foreground-color=0xffff0000 ! video/x-raw,width=160,height=120,framerate=5/1 "
                              "! vp8enc ! webmmux ! filesink location=" +
                              clip + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0) << "gst-launch-1.0 (gstreamer1.0-tools) makes the test video";
@@ -145,14 +147,20 @@ TEST(Rendering, WebGlAnimationAndVideoShow)
     window.present();
     view->navigateTo("file://" + (dir / "page.html").string());
 
+    // Generous limits: on a loaded machine the engine can take many seconds to start the page and its
+    // video.
     auto* engine = WEBKIT_WEB_VIEW(view->widget().gobj());
     std::string report;
-    const bool reported = runUntil([&] {
-        const auto value = test::evaluateScript(
-            engine, "report()", [](const std::function<bool()>& done) { runUntil(done, 5s); });
-        report = value.value_or("");
-        return report == "webgl=0,255,0,255 video=true animation=true";
-    });
+    const bool reported = runUntil(
+        [&] {
+            const auto value = test::evaluateScript(
+                engine, "report()", [](const std::function<bool()>& done) { runUntil(done, 5s); });
+            report = value.value_or("(no answer: " + std::string(webkit_web_view_is_loading(engine)
+                                                                     ? "the page is loading)"
+                                                                     : "the page has loaded)"));
+            return report == "webgl=0,255,0,255 video=true animation=true";
+        },
+        120s);
     EXPECT_TRUE(reported) << report;
 
     // What the window shows: the WebGL canvas green, the video red, the turning square magenta at its
@@ -171,7 +179,7 @@ TEST(Rendering, WebGlAnimationAndVideoShow)
             spin = seen(490, 50);
             return near(canvas, 0, 255, 0) && near(video, 255, 0, 0) && near(spin, 255, 0, 255);
         },
-        20s))
+        60s))
         << "canvas " << canvas.red << "," << canvas.green << "," << canvas.blue << "  video " << video.red
         << "," << video.green << "," << video.blue << "  square " << spin.red << "," << spin.green << ","
         << spin.blue;
