@@ -310,6 +310,13 @@ int main(int argc, char* argv[])
             userManager->showOver(*mainWindow);
         });
         activateStartUser(*mainWindow, *profiles);
+        // 4. The active theme's URL lists. Then the start user's start page is asked for, before the
+        // remaining windows are made: the engine starts the page's process now, which readies itself on
+        // another processor while this one makes them. The navigation gate judges the page once the main
+        // loop runs, with the profile applied and the lists loaded: nothing made after this point changes
+        // its decision.
+        context.subresourceFilter.reloadUrlLists();
+        mainWindow->showStartPage();
         // The active-theme editor and the theme manager; their messages and questions are modal over them.
         const auto themeTell = [](Gtk::Window& over, const std::string& text) {
             zoobrix::ModalQuestion::tell(over, text);
@@ -430,8 +437,6 @@ int main(int argc, char* argv[])
 
         // The first complete page ends the start: a check of the lists waiting for that begins.
         mainWindow->signalPageComplete().connect([&context] { context.lists.checkNow(); });
-        // 4. The active theme's URL lists.
-        context.subresourceFilter.reloadUrlLists();
         // 5. The main window comes to the front.
         mainWindow->present();
         // 6. The update check starts only when the parents' menu bar is showing.

@@ -98,6 +98,8 @@ public:
     void fillBrowserPage();
     // The top area: the child's navigation tab or the parent's theme area.
     void showNavigationTab();
+    // Asks for the start user's start page, once: showing the window asks for it too.
+    void showStartPage();
     void showThemeArea();
     // Whether the parents' menu bar is showing.
     bool parentsMenuShowing() const;
@@ -170,7 +172,6 @@ private:
     void createParts();
     void connectParts();
     void installMessageHook();
-    void showStartPage();
     void activated();
     void restartClickTimer();
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+
 namespace zoobrix {
 
 // How the program's own windows are drawn, settled before the toolkit starts (the first thing main()
@@ -11,8 +14,20 @@ namespace zoobrix {
 // probing of the graphics devices costs every start about 0.1 s for nothing a window without GL could
 // use.
 //
+// The engine also tells each web process which graphics device to use. Left to itself it finds out by
+// loading the GL driver into the program and asking it, at the first page of the run: about 50 MB and
+// 0.05-0.1 s on the way to the first page. Where the answer is plain (see plainRenderDevice), the
+// program names the device itself.
+//
 // A setting the user made (GDK_DEBUG naming GL, GSK_RENDERER naming a GPU renderer,
-// WEBKIT_DISABLE_DMABUF_RENDERER) is left as it is.
-void useSoftwareWindowDrawing();
+// WEBKIT_DISABLE_DMABUF_RENDERER, WEBKIT_WEB_RENDER_DEVICE_FILE) is left as it is. deviceFolder is where
+// the graphics devices are ("/dev/dri"; tests name another).
+void useSoftwareWindowDrawing(const std::filesystem::path& deviceFolder = "/dev/dri");
+
+// The render device the web processes get where the choice is plain: the only render node ("renderD"
+// followed by digits) in deviceFolder, or, where there is none, "renderD128" in that folder, which does
+// not exist, so that the web processes find no device, as the driver would have told the engine. With
+// several render nodes there is no answer: the engine asks the driver which one draws the screen.
+std::optional<std::filesystem::path> plainRenderDevice(const std::filesystem::path& deviceFolder);
 
 } // namespace zoobrix

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <gtkmm/init.h>
 #include <gtkmm/window.h>
@@ -183,6 +184,22 @@ TEST(Rendering, WebGlAnimationAndVideoShow)
         << "canvas " << canvas.red << "," << canvas.green << "," << canvas.blue << "  video " << video.red
         << "," << video.green << "," << video.blue << "  square " << spin.red << "," << spin.green << ","
         << spin.blue;
+
+    // The program draws its window in software and names the graphics device to the engine, so the GL
+    // driver (and its shader compiler) is loaded by the web processes only, never into the program. Where
+    // the machine has several render nodes, the engine asks the driver which one to use.
+    if (plainRenderDevice("/dev/dri")) {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        std::string driver;
+        while (std::getline(maps, line)) {
+            if (line.find("_dri.so") != std::string::npos || line.find("libLLVM") != std::string::npos) {
+                driver = line;
+                break;
+            }
+        }
+        EXPECT_EQ(driver, "") << "the program mapped the GL driver";
+    }
 
     window.unset_child();
     view.reset();
