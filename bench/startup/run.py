@@ -566,6 +566,10 @@ def epiphany_command(program, run_dir, url, env):
     return [str(program), f"--profile={profile}", url]
 
 
+def bare_view_command(program, run_dir, url, env):
+    return [str(program), url]
+
+
 def keep_compiled_lists(run_dir, env, shared_dir, blacklist_hosts):
     """After the first normal start of a case: what it compiled into its cache folder, for the next."""
     compiled = kept_folder(shared_dir, blacklist_hosts) / "cache-zoobrix"
@@ -748,6 +752,9 @@ def main():
     parser.add_argument("--timeout", type=float, default=60.0, help="seconds a start may take (default 60)")
     parser.add_argument("--screen", default="1280x1024x24", help="Xvfb screen (default 1280x1024x24)")
     parser.add_argument("--only", choices=("glimmerwick", "epiphany"), help="measure one browser only")
+    parser.add_argument("--bare-view", type=Path, metavar="PROGRAM",
+                        help="also measure this least program on the same engine (bench_bareview: one "
+                        "window, one view, the page), the floor the engine sets for any browser")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="extra environment for both browsers (may repeat)")
     parser.add_argument("--glimmerwick-env", action="append", default=[], metavar="NAME=VALUE",
@@ -802,6 +809,10 @@ def main():
         else:
             print("*** GNOME Web (epiphany-browser) is NOT INSTALLED: no comparison figures. Install it with "
                   "'apt-get install epiphany-browser' or pass --epiphany PATH. ***", flush=True)
+    if opts.bare_view and not opts.page_changes:
+        if not opts.bare_view.is_file():
+            parser.error(f"--bare-view: no program {opts.bare_view}")
+        browsers.append(("Bare view", bare_view_command, opts.bare_view.resolve(), both_env, 0))
     if not browsers:
         return 2
     if opts.screenshots and shutil.which("import") is None:
@@ -911,6 +922,13 @@ def main():
         if g["unique"] is not None:
             print(f"  {'tree of Glimmerwick':<22} {mb(g['unique']):5.0f} MB  "
                   f"{'met' if mb(g['unique']) <= TARGET_MEMORY_MB else 'MISSED'}")
+    if "Bare view" in medians:
+        bare = medians["Bare view"]
+        print()
+        print("The least program on the same engine (one window, one view, the page):")
+        for name in ("GNOME Web", "Glimmerwick"):
+            if name in medians:
+                print(f"  {'Bare view / ' + name:<26} start to page {bare['load'] / medians[name]['load']:5.2f}")
     if "Glimmerwick" in medians:
         empty = medians["Glimmerwick"]
         for name, _, _, _, hosts in browsers:
