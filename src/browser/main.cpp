@@ -19,6 +19,7 @@
 #include "platform/instancelock.h"
 #include "platform/mailcomposer.h"
 #include "platform/modalrun.h"
+#include "platform/toolkitanimations.h"
 #include "platform/toolkitsetup.h"
 #include "profiles/profileapplication.h"
 #include "profiles/tgebruikersform.h"
@@ -235,6 +236,8 @@ int main(int argc, char* argv[])
         if (mainWindow) {
             return;
         }
+        // Windows drawn in software do without the toolkit's animations.
+        zoobrix::stopToolkitAnimations();
         // 3. Every window once, in this order: the main window, the hint window, the blocked-address
         // review, the time clock window, the quick menu, the lock and password dialogs, the user manager,
         // the active-theme editor, the theme manager, the progress window, the new-name prompt, the update

@@ -1,0 +1,138 @@
+// A window drawn in software, set up as the program sets the toolkit up, draws a change of a control's look
+// once, and nothing while nothing changes.
+
+#include "platform/toolkitanimations.h"
+#include "platform/toolkitsetup.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <gdkmm/frameclock.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/init.h>
+#include <gtkmm/stylecontext.h>
+#include <gtkmm/window.h>
+#include <thread>
+
+namespace zoobrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        while (g_main_context_pending(nullptr)) {
+            g_main_context_iteration(nullptr, FALSE);
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+void runFor(std::chrono::milliseconds time)
+{
+    runUntil([] { return false; }, time);
+}
+
+bool setting(const char* name)
+{
+    gboolean value = FALSE;
+    g_object_get(gtk_settings_get_default(), name, &value, nullptr);
+    return value != FALSE;
+}
+
+// The settings the program leaves to the toolkit where a GPU renderer draws.
+class ToolkitAnimationsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_object_set(gtk_settings_get_default(), "gtk-enable-animations", TRUE, "gtk-cursor-blink", TRUE,
+                     nullptr);
+    }
+};
+
+// The frames the window draws while the test runs the main loop for the given time.
+int framesDrawn(Gtk::Window& window, std::chrono::milliseconds time)
+{
+    int frames = 0;
+    auto counting = window.get_frame_clock()->signal_paint().connect([&frames] { ++frames; });
+    runFor(time);
+    counting.disconnect();
+    return frames;
+}
+
+// Runs the main loop until the window has drawn no frame for a while (ten seconds at most).
+void settle(Gtk::Window& window)
+{
+    auto lastFrame = std::chrono::steady_clock::now();
+    auto noting = window.get_frame_clock()->signal_paint().connect(
+        [&lastFrame] { lastFrame = std::chrono::steady_clock::now(); });
+    runUntil([&] { return std::chrono::steady_clock::now() - lastFrame > 300ms; }, 10s);
+    noting.disconnect();
+}
+
+TEST_F(ToolkitAnimationsTest, AControlThatChangesItsLookDrawsItOnce)
+{
+    stopToolkitAnimations();
+
+    // A control whose look changes with a transition, as the theme's controls do.
+    auto style = Gtk::CssProvider::create();
+    style->load_from_data("button { transition: opacity 300ms linear; } button.pressed { opacity: 0.5; }");
+    Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), style,
+                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    Gtk::Window window;
+    Gtk::Button button("Home");
+    window.set_default_size(1280, 800);
+    window.set_child(button);
+    window.present();
+    ASSERT_TRUE(runUntil([&] { return window.get_mapped() && window.get_frame_clock(); }, 10s));
+    // The frames that show the window for the first time.
+    settle(window);
+
+    // The button takes its pressed look: the transition would draw about eighteen frames.
+    button.add_css_class("pressed");
+    EXPECT_LE(framesDrawn(window, 1s), 2);
+    // Nothing changes: nothing is drawn. (A focused text field's fading cursor would draw sixty frames a
+    // second; the cursor no longer blinks.)
+    settle(window);
+    EXPECT_EQ(framesDrawn(window, 1s), 0);
+    EXPECT_FALSE(setting("gtk-cursor-blink"));
+    EXPECT_FALSE(setting("gtk-enable-animations"));
+    Gtk::StyleContext::remove_provider_for_display(Gdk::Display::get_default(), style);
+}
+
+TEST_F(ToolkitAnimationsTest, AWindowThatAGpuRendererDrawsKeepsTheToolkitsAnimations)
+{
+    const std::string chosen = std::getenv("GSK_RENDERER");
+    setenv("GSK_RENDERER", "ngl", 1);
+    stopToolkitAnimations();
+    setenv("GSK_RENDERER", chosen.c_str(), 1);
+
+    EXPECT_TRUE(setting("gtk-cursor-blink"));
+    EXPECT_TRUE(setting("gtk-enable-animations"));
+}
+
+} // namespace
+} // namespace zoobrix
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // As the program does before the toolkit starts.
+    zoobrix::useSoftwareWindowDrawing();
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    if (!gtk_init_check()) {
+        std::fprintf(stderr, "no display: run the tests under xvfb-run\n");
+        return 1;
+    }
+    Gtk::init_gtkmm_internals();
+    return RUN_ALL_TESTS();
+}
