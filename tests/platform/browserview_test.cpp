@@ -6,6 +6,7 @@
 #include "platform/browserview.h"
 #include "platform/hiddenbrowser.h"
 #include "support/enginescript.h"
+#include "support/mainloop.h"
 #include "support/tempdir.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <webkit/webkit.h>
 
@@ -83,19 +83,7 @@ constexpr const char* siteMap = R"json({
 // Runs the main loop until done() holds or the time is up; returns done().
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        while (g_main_context_pending(nullptr)) {
-            g_main_context_iteration(nullptr, FALSE);
-        }
-        if (!done()) {
-            std::this_thread::sleep_for(5ms);
-        }
-    }
-    return true;
+    return test::runUntil(done, limit);
 }
 
 void runFor(std::chrono::milliseconds time)

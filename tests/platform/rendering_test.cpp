@@ -5,15 +5,15 @@
 #include "platform/browserview.h"
 #include "platform/toolkitsetup.h"
 #include "support/enginescript.h"
+#include "support/mainloop.h"
+#include "support/programtoolkit.h"
 #include "support/tempdir.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <gtkmm/init.h>
 #include <gtkmm/window.h>
-#include <thread>
 
 // After GTK's headers: Xlib's macros would clash with their names.
 #include <X11/Xlib.h>
@@ -27,17 +27,7 @@ using namespace std::chrono_literals;
 
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        while (g_main_context_pending(nullptr)) {
-            g_main_context_iteration(nullptr, FALSE);
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
+    return test::runUntil(done, limit);
 }
 
 constexpr const char* page = R"html(<!DOCTYPE html>
@@ -211,14 +201,9 @@ TEST(Rendering, WebGlAnimationAndVideoShow)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    // As the program does before the toolkit starts.
-    zoobrix::useSoftwareWindowDrawing();
-    setenv("GSETTINGS_BACKEND", "memory", 1);
     setenv("GST_PLUGIN_FEATURE_RANK", "openalsink:NONE,pulsesink:NONE,jackaudiosink:NONE", 1);
-    if (!gtk_init_check()) {
-        std::fprintf(stderr, "no display: run the tests under xvfb-run\n");
+    if (!zoobrix::test::startToolkitAsProgram()) {
         return 1;
     }
-    Gtk::init_gtkmm_internals();
     return RUN_ALL_TESTS();
 }

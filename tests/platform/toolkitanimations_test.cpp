@@ -2,39 +2,25 @@
 // once, and nothing while nothing changes.
 
 #include "platform/toolkitanimations.h"
-#include "platform/toolkitsetup.h"
+#include "support/mainloop.h"
+#include "support/programtoolkit.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <gdkmm/frameclock.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/cssprovider.h>
-#include <gtkmm/init.h>
 #include <gtkmm/stylecontext.h>
 #include <gtkmm/window.h>
-#include <thread>
+#include <string>
 
 namespace zoobrix {
 namespace {
 
 using namespace std::chrono_literals;
 
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        while (g_main_context_pending(nullptr)) {
-            g_main_context_iteration(nullptr, FALSE);
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using test::runUntil;
 
 void runFor(std::chrono::milliseconds time)
 {
@@ -126,13 +112,8 @@ TEST_F(ToolkitAnimationsTest, AWindowThatAGpuRendererDrawsKeepsTheToolkitsAnimat
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    // As the program does before the toolkit starts.
-    zoobrix::useSoftwareWindowDrawing();
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    if (!gtk_init_check()) {
-        std::fprintf(stderr, "no display: run the tests under xvfb-run\n");
+    if (!zoobrix::test::startToolkitAsProgram()) {
         return 1;
     }
-    Gtk::init_gtkmm_internals();
     return RUN_ALL_TESTS();
 }
