@@ -34,7 +34,7 @@ bool setting(const char* name)
     return value != FALSE;
 }
 
-// The settings the program leaves to the toolkit where a GPU renderer draws.
+// Each case begins with the toolkit's animations and blinking cursor on, as a desktop has them.
 class ToolkitAnimationsTest : public ::testing::Test
 {
 protected:
@@ -83,7 +83,7 @@ TEST_F(ToolkitAnimationsTest, AControlThatChangesItsLookDrawsItOnce)
     // The frames that show the window for the first time.
     settle(window);
 
-    // The button takes its pressed look: the transition would draw about eighteen frames.
+    // The button takes its pressed look: the transition would draw a frame for each of its steps.
     button.add_css_class("pressed");
     EXPECT_LE(framesDrawn(window, 1s), 2);
     // Nothing changes: nothing is drawn. (A focused text field's fading cursor would draw sixty frames a
@@ -97,10 +97,11 @@ TEST_F(ToolkitAnimationsTest, AControlThatChangesItsLookDrawsItOnce)
 
 TEST_F(ToolkitAnimationsTest, AWindowThatAGpuRendererDrawsKeepsTheToolkitsAnimations)
 {
-    const std::string chosen = std::getenv("GSK_RENDERER");
+    const char* chosen = std::getenv("GSK_RENDERER");
+    const std::string programs = chosen != nullptr ? chosen : "";
     setenv("GSK_RENDERER", "ngl", 1);
     stopToolkitAnimations();
-    setenv("GSK_RENDERER", chosen.c_str(), 1);
+    setenv("GSK_RENDERER", programs.c_str(), 1);
 
     EXPECT_TRUE(setting("gtk-cursor-blink"));
     EXPECT_TRUE(setting("gtk-enable-animations"));
