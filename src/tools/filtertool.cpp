@@ -1,10 +1,10 @@
 #include "tools/filtertool.h"
 
+#include "common/filenames.h"
+#include "common/programsettings.h"
 #include "core/commonappdata.h"
 #include "core/folders.h"
 #include "core/startuser.h"
-#include "common/filenames.h"
-#include "common/programsettings.h"
 #include "filter/filterrules.h"
 #include "filter/urllists.h"
 #include "profiles/profilefile.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/programstate.h"
 #include "common/programsettings.h"
+#include "core/programstate.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"
 #include "filter/gatefakes.h"

@@ -1,5 +1,5 @@
-#include "core/programstate.h"
 #include "common/programsettings.h"
+#include "core/programstate.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"
 #include "filter/filterworld.h"
