@@ -16,7 +16,9 @@ out=$(mkdir -p "${2:-.}" && cd "${2:-.}" && pwd)
 program="$build/bin/Glimmerwick"
 [ -x "$program" ] || { echo "no program at $program: build first" >&2; exit 1; }
 
-work=$(mktemp -d)
+# The same folder every time: its path shows in the address boxes, and two runs must draw the same pixels.
+work=${TMPDIR:-/tmp}/zoobrix-window-screenshots
+rm -rf "$work"
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 data="$work/common/zoobrix2"
 mkdir -p "$data/gebruikers" "$data/themas" "$work/cache" "$work/config" "$work/share" "$work/runtime"
@@ -59,8 +61,9 @@ waitFor() {
     echo "never seen: $1" >&2
     return 1
 }
-waitFor "the parents' menu bar:"
-sleep 3
+# The start page is complete once the address boxes show its address.
+waitFor "address boxes: file://"
+sleep 2
 xdotool mousemove 1279 799
 sleep 0.5
 import -window root "$OUT/child.png"
