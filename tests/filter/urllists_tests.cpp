@@ -1,6 +1,7 @@
 #include "common/atomicfile.h"
 #include "common/textfile.h"
 #include "common/windows1252.h"
+#include "filter/compiledindexwriter.h"
 #include "filter/listsources.h"
 #include "filter/urllists.h"
 #include "support/tempdir.h"
@@ -382,8 +383,8 @@ TEST_F(UrlListsTest, IndexStaysInStepWithChanges)
             continue;
         }
         IndexedLists fresh;
-        fresh.reset(
-            CompiledIndex::fromBytes(CompiledIndex::build({nullptr, &lists.blacklist(), nullptr}, 1), true));
+        fresh.reset(CompiledIndex::fromBytes(
+            CompiledIndexWriter::build({nullptr, &lists.blacklist(), nullptr}, 1), true));
         for (const std::string& probe : probes) {
             ASSERT_EQ(matchesOf(lists, 1, probe), matchesOf(fresh, 1, probe))
                 << "step " << step << " " << probe;
@@ -569,46 +570,46 @@ TEST_F(IndexAtStartTest, AHeldCheckWaitsForItsTurnAndHoldsNothingUp)
 
 INSTANTIATE_TEST_SUITE_P(
     Spoilers, IndexAtStartSpoiledTest,
-    ::testing::Values(Spoiler{"ListFileReplaced",
-                              []([[maybe_unused]] const std::filesystem::path& themes,
-                                 [[maybe_unused]] const std::filesystem::path& index) {
-                                  // The same text in a new file (a parent's editor saving it): a new file to
-                                  // read.
-                                  const std::string bytes = readBytes(themes / "Dieren.zou");
-                                  std::filesystem::remove(themes / "Dieren.zou");
-                                  writeBytes(themes / "Dieren.zou", bytes);
-                              },
-                              false},
-                      Spoiler{"MissingListNowThere",
-                              []([[maybe_unused]] const std::filesystem::path& themes,
-                                 [[maybe_unused]] const std::filesystem::path& index) {
-                                  writeBytes(themes / "Dieren.zpu", "");
-                              },
-                              false},
-                      Spoiler{"SourcesDamaged",
-                              []([[maybe_unused]] const std::filesystem::path& themes,
-                                 [[maybe_unused]] const std::filesystem::path& index) {
-                                  writeBytes(ListSources::fileFor(index), "ZoobrixListSources 1\n7\n");
-                              },
-                              false},
-                      Spoiler{
-                          "IndexOfAnotherBuild",
-                          []([[maybe_unused]] const std::filesystem::path& themes,
-                             [[maybe_unused]] const std::filesystem::path& index) {
-                              const std::string other = CompiledIndex::build({nullptr, nullptr, nullptr}, 42);
-                              std::filesystem::remove(index);
-                              writeBytes(index, other);
-                          },
-                          false},
-                      Spoiler{"IndexCutShort",
-                              []([[maybe_unused]] const std::filesystem::path& themes,
-                                 [[maybe_unused]] const std::filesystem::path& index) {
-                                  std::filesystem::permissions(index, std::filesystem::perms::owner_write,
-                                                               std::filesystem::perm_options::add);
-                                  std::filesystem::resize_file(index, std::filesystem::file_size(index) - 8);
-                              },
-                              false},
-                      Spoiler{"IndexPoolFlipped", flipPoolByte, true}),
+    ::testing::Values(
+        Spoiler{"ListFileReplaced",
+                []([[maybe_unused]] const std::filesystem::path& themes,
+                   [[maybe_unused]] const std::filesystem::path& index) {
+                    // The same text in a new file (a parent's editor saving it): a new file to
+                    // read.
+                    const std::string bytes = readBytes(themes / "Dieren.zou");
+                    std::filesystem::remove(themes / "Dieren.zou");
+                    writeBytes(themes / "Dieren.zou", bytes);
+                },
+                false},
+        Spoiler{"MissingListNowThere",
+                []([[maybe_unused]] const std::filesystem::path& themes,
+                   [[maybe_unused]] const std::filesystem::path& index) {
+                    writeBytes(themes / "Dieren.zpu", "");
+                },
+                false},
+        Spoiler{"SourcesDamaged",
+                []([[maybe_unused]] const std::filesystem::path& themes,
+                   [[maybe_unused]] const std::filesystem::path& index) {
+                    writeBytes(ListSources::fileFor(index), "ZoobrixListSources 1\n7\n");
+                },
+                false},
+        Spoiler{"IndexOfAnotherBuild",
+                []([[maybe_unused]] const std::filesystem::path& themes,
+                   [[maybe_unused]] const std::filesystem::path& index) {
+                    const std::string other = CompiledIndexWriter::build({nullptr, nullptr, nullptr}, 42);
+                    std::filesystem::remove(index);
+                    writeBytes(index, other);
+                },
+                false},
+        Spoiler{"IndexCutShort",
+                []([[maybe_unused]] const std::filesystem::path& themes,
+                   [[maybe_unused]] const std::filesystem::path& index) {
+                    std::filesystem::permissions(index, std::filesystem::perms::owner_write,
+                                                 std::filesystem::perm_options::add);
+                    std::filesystem::resize_file(index, std::filesystem::file_size(index) - 8);
+                },
+                false},
+        Spoiler{"IndexPoolFlipped", flipPoolByte, true}),
     [](const ::testing::TestParamInfo<Spoiler>& spoiler) { return std::string(spoiler.param.name); });
 
 } // namespace
