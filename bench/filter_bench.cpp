@@ -20,6 +20,7 @@
 #include "common/windows1252.h"
 #include "filter/blacklistsnapshot.h"
 #include "filter/compiledindex.h"
+#include "filter/compiledindexwriter.h"
 #include "filter/filterrules.h"
 #include "filter/urllists.h"
 #include "profiles/userprofile.h"
@@ -313,8 +314,9 @@ void BM_BuildIndex(benchmark::State& state)
     // As in the program, the index in force stays mapped while the next one is built and put in its place.
     std::shared_ptr<const CompiledIndex> inForce;
     for (auto _ : state) {
-        auto index = CompiledIndex::buildFile({&lists.whitelist(), &lists.blacklist(), &lists.popupList()},
-                                              CompiledIndex::newGeneration(), file);
+        auto index =
+            CompiledIndexWriter::buildFile({&lists.whitelist(), &lists.blacklist(), &lists.popupList()},
+                                           CompiledIndexWriter::newGeneration(), file);
         if (!index) {
             state.SkipWithError("index not written");
             return;

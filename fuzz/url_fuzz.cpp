@@ -7,6 +7,7 @@
 // one.
 
 #include "filter/compiledindex.h"
+#include "filter/compiledindexwriter.h"
 #include "filter/namesaddress.h"
 #include "filter/urlentry.h"
 #include "filter/urlparser.h"
@@ -106,14 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!key) {
         return 0;
     }
-    struct Source : CompiledIndex::Source
+    struct Source : CompiledIndexWriter::Source
     {
         const std::vector<std::string>& entries;
         explicit Source(const std::vector<std::string>& e) : entries(e) {}
         std::size_t size() const override { return entries.size(); }
         std::string_view at(std::size_t i) const override { return entries[i]; }
     } source(lines);
-    const auto index = CompiledIndex::fromBytes(CompiledIndex::build({nullptr, &source, nullptr}, 1), true);
+    const auto index =
+        CompiledIndex::fromBytes(CompiledIndexWriter::build({nullptr, &source, nullptr}, 1), true);
     check(index != nullptr);
     std::vector<ListMatch> found;
     index->findMatches(1, *key, false, found);

@@ -3,6 +3,7 @@
 #include "common/atomicfile.h"
 #include "common/filenames.h"
 #include "common/textfile.h"
+#include "filter/blacklistsnapshotformat.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,85 +17,10 @@ namespace zoobrix {
 
 namespace {
 
-constexpr std::string_view magicLine = "ZoobrixBlacklistSnapshot 2";
-constexpr std::string_view endLine = "End";
+using namespace snapshotformat;
+
 // The snapshot file holds a few short settings; anything bigger is not ours.
 constexpr std::int64_t maxSettingsBytes = 1 << 20;
-
-constexpr std::string_view keyFilter = "Filter";
-constexpr std::string_view keyBlacklistRule = "Kindonvriendelijk";
-constexpr std::string_view keyMaker = "MakerSiteHost";
-constexpr std::string_view keyProduct = "ProductSiteHost";
-constexpr std::string_view keyShortener = "ShortenerHost";
-constexpr std::string_view keyDataFolder = "DataFolder";
-constexpr std::string_view keyIndex = "Index";
-constexpr std::string_view keyGeneration = "Generation";
-constexpr std::string_view keyChange = "Change";
-
-std::string escape(std::string_view value)
-{
-    std::string out;
-    out.reserve(value.size());
-    for (const char c : value) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\0':
-            out += "\\0";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> unescape(std::string_view value)
-{
-    std::string out;
-    out.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\') {
-            out += value[i];
-            continue;
-        }
-        if (++i == value.size()) {
-            return std::nullopt;
-        }
-        switch (value[i]) {
-        case '\\':
-            out += '\\';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case '0':
-            out += '\0';
-            break;
-        default:
-            return std::nullopt;
-        }
-    }
-    return out;
-}
-
-void addLine(std::string& text, std::string_view key, std::string_view value)
-{
-    text += key;
-    text += '=';
-    text += escape(value);
-    text += '\n';
-}
 
 std::optional<bool> parseFlag(std::string_view value)
 {
@@ -108,61 +34,6 @@ std::optional<bool> parseFlag(std::string_view value)
 }
 
 } // namespace
-
-bool BlacklistSnapshot::write(const std::filesystem::path& file, const UserProfile& profile,
-                              const ProgramSettings& settings, const UrlLists& lists,
-                              const std::filesystem::path& dataFolder, bool filterOn)
-{
-    const std::filesystem::path folder = file.parent_path();
-    std::string indexName = file.stem().string() + ".index";
-    // A file named without a folder would land in whatever the current folder is.
-    if (folder.empty() || !isValidFileName(indexName)) {
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        return false;
-    }
-    const IndexedLists& indexed = lists.indexed();
-    const std::shared_ptr<const CompiledIndex>& base = indexed.base();
-    // An index held only in memory (before the lists' first load, or one that could not be written)
-    // goes to a file of its own: it never takes the place of the lists' compiled file, which a later
-    // start takes as it lies.
-    if (base->file() != folder / indexName) {
-        indexName = file.stem().string() + ".memory.index";
-    }
-    const std::filesystem::path indexFile = folder / indexName;
-    // The index the lists were built into is normally this file already. Otherwise (or when the file was
-    // replaced or damaged since) it is written there from the index in force.
-    if (CompiledIndex::generationOf(indexFile) != base->generation()) {
-        if (!CompiledIndex::writeFile(indexFile, base->bytes())) {
-            return false;
-        }
-    }
-
-    std::string text;
-    text += magicLine;
-    text += '\n';
-    addLine(text, keyFilter, filterOn ? "1" : "0");
-    addLine(text, keyBlacklistRule, profile.Kindonvriendelijk ? "1" : "0");
-    addLine(text, keyMaker, settings.makerSiteHost());
-    addLine(text, keyProduct, settings.productSiteHost());
-    addLine(text, keyShortener, settings.shortenerHost());
-    addLine(text, keyDataFolder, dataFolder.native());
-    addLine(text, keyIndex, indexName);
-    addLine(text, keyGeneration, std::to_string(base->generation()));
-    for (const IndexedLists::Change& change : indexed.changes()) {
-        std::string value;
-        value += static_cast<char>('0' + change.list);
-        value += change.added ? '+' : '-';
-        value += change.entry;
-        addLine(text, keyChange, value);
-    }
-    text += endLine;
-    text += '\n';
-    return writeFileAtomically(file, text);
-}
 
 BlacklistSnapshot::BlacklistSnapshot(std::filesystem::path file)
     : m_file(std::move(file)), m_folder(m_file.parent_path()),

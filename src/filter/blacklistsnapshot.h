@@ -37,6 +37,8 @@ public:
     // Writes the snapshot of the lists and settings as they are now. filterOn false (the parents switched
     // the filter off) makes the snapshot refuse nothing. Returns false when a file cannot be written,
     // and, with nothing written, when file names no folder (a bare file name or an empty path).
+    // The browser's half (blacklistsnapshotwriter.cpp, in zoobrix_blacklistsnapshot): the web processes
+    // link only the reading half (zoobrix_blacklistsnapshot_reader), without the index writer.
     static bool write(const std::filesystem::path& file, const UserProfile& profile,
                       const ProgramSettings& settings, const UrlLists& lists,
                       const std::filesystem::path& dataFolder, bool filterOn);

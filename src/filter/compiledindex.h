@@ -3,7 +3,6 @@
 #include "filter/hostlevels.h"
 #include "filter/urlentry.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -14,13 +13,26 @@
 
 namespace zoobrix {
 
-class CompiledIndex;
+namespace indexformat {
+struct Slot;
+}
+
+// Where the entries that lookups find lie: their texts by list and position.
+class EntryTexts
+{
+public:
+    // The text of an entry; empty when position is out of range.
+    virtual std::string_view entry(std::size_t list, std::size_t position) const = 0;
+
+protected:
+    ~EntryTexts() = default;
+};
 
 // One entry of a list that matches an address, with what the rules weigh: how long its host and path are,
 // and whether it names a query. Its text is looked up only when asked for.
 struct ListMatch
 {
-    const CompiledIndex* index = nullptr; // where the entry lies (none: a key made for a comparison)
+    const EntryTexts* texts = nullptr; // where the entry lies (none: a key made for a comparison)
     std::uint32_t list = 0;
     std::uint32_t position = 0;
     std::uint16_t hostLength = 0;
@@ -52,39 +64,19 @@ bool outweighs(const ListMatch& white, const ListMatch& listed);
 // holds the texts; an entry's key is found inside its own text where it can be (a plain entry such as
 // "http://bad.example/games"), and is added after the texts otherwise.
 //
-// Reading trusts nothing: open() checks the header (with its own checksum), the block's size and that
-// every section lies inside the block; every offset followed during a lookup is checked against its
-// section. A damaged table can make an entry go unfound, never a read outside the block.
-class CompiledIndex
+// This class reads a block (CompiledIndexWriter makes one). Reading trusts nothing: open() checks the header
+// (with its own checksum), the block's size and that every section lies inside the block; every offset
+// followed during a lookup is checked against its section. A damaged table can make an entry go unfound,
+// never a read outside the block.
+class CompiledIndex final : public EntryTexts
 {
 public:
     static constexpr std::size_t listCount = 3;
     // The header's room at the start of the block; the tables follow, the string pool ends the block.
     static constexpr std::size_t headerBytes = 256;
 
-    // Something the lists can be compiled from: entries in list order. Large lists are compiled by
-    // several threads at once, each calling at() for entries of its own.
-    class Source
-    {
-    public:
-        virtual ~Source() = default;
-        virtual std::size_t size() const = 0;
-        virtual std::string_view at(std::size_t position) const = 0;
-    };
-
-    // Compiles the lists (in list order: whitelist, blacklist, pop-up list; a null source is an empty
-    // list). Returns the block's bytes. Entries that do not name a web site, and parts longer than 65,534
-    // characters, are kept as text but match nothing.
-    static std::string build(const std::array<const Source*, listCount>& lists, std::uint64_t generation);
-    // Compiles the lists as build() does and writes the block to file as writeFile() does, without
-    // putting the whole block together in memory first.
-    static std::shared_ptr<const CompiledIndex> buildFile(const std::array<const Source*, listCount>& lists,
-                                                          std::uint64_t generation,
-                                                          const std::filesystem::path& file,
-                                                          std::string* why = nullptr);
-
-    // A new generation number, different from every earlier one of this process and of other processes.
-    static std::uint64_t newGeneration();
+    // An index of three empty lists (generation 1), shared.
+    static const std::shared_ptr<const CompiledIndex>& empty();
 
     // The block in memory (for tests and short-lived programs) or mapped from a file (shared by every
     // process that maps it). checkWhole: the checksum of the whole block is checked too, which reads all
@@ -94,10 +86,6 @@ public:
                                                           std::string* why = nullptr);
     static std::shared_ptr<const CompiledIndex> open(const std::filesystem::path& file, bool checkWhole,
                                                      std::string* why = nullptr);
-    // Writes bytes to file (a temporary file renamed over it: a mapped old file stays whole for its
-    // readers), maps it and checks the whole of it. Nothing when it cannot be written or reads back wrong.
-    static std::shared_ptr<const CompiledIndex> writeFile(const std::filesystem::path& file,
-                                                          std::string_view bytes, std::string* why = nullptr);
     // The generation named by the header of file, when it is an index whose header is whole.
     static std::uint64_t generationOf(const std::filesystem::path& file);
 
@@ -118,7 +106,7 @@ public:
 
     std::size_t entryCount(std::size_t list) const;
     // The text of an entry; empty when position is out of range or the block is damaged there.
-    std::string_view entry(std::size_t list, std::size_t position) const;
+    std::string_view entry(std::size_t list, std::size_t position) const override;
 
     // Appends every entry of the list that matches address: its host is the entry's host or a subdomain
     // of it, its path key begins with the entry's at a "/" boundary, and its query (and fragment) are the
@@ -139,17 +127,10 @@ public:
     void releaseTexts() const;
 
 private:
-    struct Header;
-    struct ListHeader;
-    struct Slot;
+    using Slot = indexformat::Slot;
     struct ListView;
-    struct Compiled;
 
     CompiledIndex() = default;
-    static Compiled compile(const std::array<const Source*, listCount>& lists, std::uint64_t generation);
-    static std::shared_ptr<const CompiledIndex> writePieces(const std::filesystem::path& file,
-                                                            const std::vector<std::string_view>& pieces,
-                                                            std::string* why);
     bool validate(bool checkWhole, std::string* why);
     bool keyParts(const Slot& slot, std::string_view& host, std::string_view& path, std::string_view& query,
                   std::string_view& fragment) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filter/compiledindex.h"
+#include "filter/compiledindexwriter.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -18,7 +19,7 @@ namespace zoobrix {
 // eight bytes per entry, not a million strings. A list just loaded is only a view of the compiled index
 // it was built into (no memory of its own beyond the index's pages that are read); its first change
 // copies it into memory of its own.
-class EntryList : public CompiledIndex::Source
+class EntryList : public CompiledIndexWriter::Source
 {
 public:
     class const_iterator

@@ -6,31 +6,33 @@ namespace zoobrix {
 
 namespace {
 
-std::shared_ptr<const CompiledIndex> emptyIndex()
+// The key of an added entry as the compiled index holds it: one with a part too long for the index
+// matches nothing there, and so nothing here.
+std::optional<UrlKey> addedKey(std::string_view entry)
 {
-    static const std::shared_ptr<const CompiledIndex> empty =
-        CompiledIndex::fromBytes(CompiledIndex::build({nullptr, nullptr, nullptr}, 1), false);
-    return empty;
+    constexpr std::size_t longestPart = 0xFFFE;
+    std::optional<UrlKey> key = entryKey(entry);
+    if (key && (key->host.empty() || key->host.size() > longestPart || key->path.size() > longestPart ||
+                (key->query && key->query->size() > longestPart) ||
+                (key->fragment && key->fragment->size() > longestPart))) {
+        key.reset();
+    }
+    return key;
 }
 
 } // namespace
 
-class IndexedLists::AddedSource : public CompiledIndex::Source
+std::string_view IndexedLists::Overlay::entry(std::size_t list, std::size_t position) const
 {
-public:
-    explicit AddedSource(const std::vector<std::string>& added) : m_added(added) {}
-    std::size_t size() const override { return m_added.size(); }
-    std::string_view at(std::size_t position) const override { return m_added[position]; }
+    (void)list;
+    return position < added.size() ? std::string_view(added[position].entry) : std::string_view();
+}
 
-private:
-    const std::vector<std::string>& m_added;
-};
-
-IndexedLists::IndexedLists() : m_base(emptyIndex()) {}
+IndexedLists::IndexedLists() : m_base(CompiledIndex::empty()) {}
 
 void IndexedLists::reset(std::shared_ptr<const CompiledIndex> base, std::vector<Change> changes)
 {
-    m_base = base ? std::move(base) : emptyIndex();
+    m_base = base ? std::move(base) : CompiledIndex::empty();
     m_overlays = {};
     m_changes.clear();
     for (Change& change : changes) {
@@ -38,12 +40,6 @@ void IndexedLists::reset(std::shared_ptr<const CompiledIndex> base, std::vector<
             add(change.list, change.entry);
         } else {
             remove(change.list, change.entry);
-        }
-    }
-    // Compiled now, so that lookups change nothing (a reader may share the lists among threads).
-    for (std::size_t list = 0; list < CompiledIndex::listCount; ++list) {
-        if (!m_overlays[list].added.empty()) {
-            addedIndex(list);
         }
     }
 }
@@ -54,8 +50,7 @@ void IndexedLists::add(std::size_t list, std::string_view entry)
         return;
     }
     Overlay& o = m_overlays[list];
-    o.added.emplace_back(entry);
-    o.stale = true;
+    o.added.push_back(Added{std::string(entry), addedKey(entry)});
     m_changes.push_back(Change{static_cast<std::uint8_t>(list), true, std::string(entry)});
 }
 
@@ -67,27 +62,64 @@ void IndexedLists::remove(std::size_t list, std::string_view entry)
     Overlay& o = m_overlays[list];
     m_changes.push_back(Change{static_cast<std::uint8_t>(list), false, std::string(entry)});
     // An entry added since the base was built goes from the overlay; any other from the base.
-    const auto added = std::find(o.added.rbegin(), o.added.rend(), entry);
+    const auto added =
+        std::find_if(o.added.rbegin(), o.added.rend(), [entry](const Added& a) { return a.entry == entry; });
     if (added != o.added.rend()) {
         o.added.erase(std::next(added).base());
-        o.stale = true;
         return;
     }
     ++o.removed[std::string(entry)];
 }
 
-const CompiledIndex& IndexedLists::addedIndex(std::size_t list) const
+void IndexedLists::findAdded(std::size_t list, const UrlKey& address, bool anyFragment,
+                             std::vector<ListMatch>& matches) const
 {
     const Overlay& o = m_overlays[list];
-    if (o.stale || !o.addedIndex) {
-        // The overlay is small: it is compiled again at the first lookup after a change.
-        const AddedSource source(o.added);
-        std::array<const CompiledIndex::Source*, CompiledIndex::listCount> sources{};
-        sources[0] = &source;
-        o.addedIndex = CompiledIndex::fromBytes(CompiledIndex::build(sources, 1), false);
-        o.stale = false;
+    if (address.host.empty()) {
+        return;
     }
-    return *o.addedIndex;
+    const std::size_t first = matches.size();
+    for (std::size_t i = 0; i < o.added.size(); ++i) {
+        const std::optional<UrlKey>& key = o.added[i].key;
+        if (!key || !hostMatches(key->host, address.host, address.hostKind) ||
+            !pathKeyMatches(key->path, address.path)) {
+            continue;
+        }
+        if (key->query) {
+            if (!address.query || *address.query != *key->query) {
+                continue;
+            }
+            if (key->fragment && !(address.fragment ? *address.fragment == *key->fragment : anyFragment)) {
+                continue;
+            }
+        }
+        matches.push_back(ListMatch{&o, static_cast<std::uint32_t>(list), static_cast<std::uint32_t>(i),
+                                    static_cast<std::uint16_t>(key->host.size()),
+                                    static_cast<std::uint16_t>(key->path.size()), key->query.has_value()});
+    }
+    // As a compiled index reports them: the host's own entries first, then each parent domain's; within
+    // one host by path (shorter first), without a query before with one, then by query and fragment.
+    const auto keyOf = [&o](const ListMatch& m) -> const UrlKey& { return *o.added[m.position].key; };
+    std::stable_sort(matches.begin() + static_cast<std::ptrdiff_t>(first), matches.end(),
+                     [&keyOf](const ListMatch& a, const ListMatch& b) {
+                         const UrlKey& x = keyOf(a);
+                         const UrlKey& y = keyOf(b);
+                         if (x.host.size() != y.host.size()) {
+                             return x.host.size() > y.host.size();
+                         }
+                         if (x.path != y.path) {
+                             return x.path < y.path;
+                         }
+                         if (x.query.has_value() != y.query.has_value()) {
+                             return !x.query.has_value();
+                         }
+                         const std::string_view noText;
+                         if (x.query != y.query) {
+                             return *x.query < *y.query;
+                         }
+                         return (x.fragment ? std::string_view(*x.fragment) : noText) <
+                                (y.fragment ? std::string_view(*y.fragment) : noText);
+                     });
 }
 
 void IndexedLists::findMatches(std::size_t list, const UrlKey& address, const HostLevels& levels,
@@ -118,7 +150,7 @@ void IndexedLists::findMatches(std::size_t list, const UrlKey& address, const Ho
         matches.resize(out);
     }
     if (!o.added.empty()) {
-        addedIndex(list).findMatches(0, address, levels, anyFragment, matches);
+        findAdded(list, address, anyFragment, matches);
     }
 }
 

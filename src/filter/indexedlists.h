@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,7 +37,8 @@ public:
 // The lists as the rules see them: a compiled index (the base, built once for a whole set of lists and
 // shared with the web processes) with a small overlay of the entries added and removed since it was
 // built. A change costs a lookup in a small table, not a new index, and is in force for the very next
-// lookup; the overlay is folded into a new base later, off the window's thread.
+// lookup; the overlay is folded into a new base later, off the window's thread. The overlay's entries are
+// compared one by one (they are few), so reading the lists needs no compiler of indexes.
 class IndexedLists : public ListLookup
 {
 public:
@@ -68,16 +70,23 @@ public:
     void prefetch(const HostLevels& levels) const override;
 
 private:
-    struct Overlay
+    struct Added
     {
-        std::vector<std::string> added;
-        std::unordered_map<std::string, std::size_t> removed; // base entries taken out, by text
-        mutable std::shared_ptr<const CompiledIndex> addedIndex;
-        mutable bool stale = false;
+        std::string entry;
+        std::optional<UrlKey> key; // nothing: the entry matches no address
     };
-    class AddedSource;
+    // The changes of one list; the texts of the entries added are found through it.
+    struct Overlay final : EntryTexts
+    {
+        std::vector<Added> added;
+        std::unordered_map<std::string, std::size_t> removed; // base entries taken out, by text
 
-    const CompiledIndex& addedIndex(std::size_t list) const;
+        std::string_view entry(std::size_t list, std::size_t position) const override;
+    };
+
+    // Appends the added entries of list that match address, in the order the base reports its own.
+    void findAdded(std::size_t list, const UrlKey& address, bool anyFragment,
+                   std::vector<ListMatch>& matches) const;
 
     std::shared_ptr<const CompiledIndex> m_base;
     std::array<Overlay, CompiledIndex::listCount> m_overlays;

@@ -1,30 +1,21 @@
 #pragma once
 
 #include "filter/entrylist.h"
-#include "filter/filestamp.h"
 #include "filter/indexedlists.h"
-#include "filter/listsources.h"
+#include "filter/listentries.h"
+#include "filter/listfiles.h"
+#include "filter/listindexer.h"
+#include "filter/urllistkind.h"
 
-#include <array>
 #include <chrono>
-#include <cstdint>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <future>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zoobrix {
-
-enum class UrlListKind : std::uint8_t
-{
-    whitelist = 0, // theme + ".zvu"
-    blacklist = 1, // theme + ".zou"
-    popupList = 2  // theme + ".zpu"
-};
 
 // The three URL lists of the active theme, held in memory as the single copy that the filter reads and
 // the editors change. Each list is kept in ascending order, letter case ignored (compareNoCase); an entry
@@ -37,10 +28,14 @@ enum class UrlListKind : std::uint8_t
 // index (IndexedLists) and is in force for the very next lookup; when the overlay has grown, a new index
 // is built from the lists in the background and takes its place. Lists just loaded are views of their
 // index; a list's first change copies it into memory of its own.
+//
+// The work is shared out: ListEntries holds the lists and makes the edits, ListFiles reads and writes the
+// list files, ListIndexer does the work in the background and keeps the index file; this class puts them
+// together, and the rule that tidies the whitelist is whitelistTidyRemovals.
 class UrlLists : public ListLookup
 {
 public:
-    static constexpr std::size_t listCount = 3;
+    static constexpr std::size_t listCount = urlListCount;
 
     // The folder and theme name are read at every load and save; the caller keeps them alive.
     UrlLists(const std::filesystem::path& themesFolder, const std::string& activeTheme);
@@ -51,7 +46,7 @@ public:
     const EntryList& list(UrlListKind kind) const
     {
         settle();
-        return state(kind).entries;
+        return m_entries[kind].entries;
     }
     const EntryList& whitelist() const { return list(UrlListKind::whitelist); }
     const EntryList& blacklist() const { return list(UrlListKind::blacklist); }
@@ -113,16 +108,16 @@ public:
     const IndexedLists& indexed() const
     {
         settle();
-        return m_indexed;
+        return m_entries.indexed();
     }
 
     // Where the compiled index is written (a file that other processes map); empty: it is kept in memory.
     // Takes effect at the next load.
-    void setIndexFile(std::filesystem::path file) { m_indexFile = std::move(file); }
-    const std::filesystem::path& indexFile() const { return m_indexFile; }
+    void setIndexFile(std::filesystem::path file) { m_indexer.setIndexFile(std::move(file)); }
+    const std::filesystem::path& indexFile() const { return m_indexer.indexFile(); }
     // Called on the background thread when a load or a new index made there is ready to be taken in
     // (the owner then calls settle() on its own thread).
-    void setOnBackgroundReady(std::function<void()> ready) { m_onBackgroundReady = std::move(ready); }
+    void setOnBackgroundReady(std::function<void()> ready) { m_indexer.setOnReady(std::move(ready)); }
     // Called after lists or an index made in the background were taken in (on the thread that uses the
     // lists).
     void setOnSettled(std::function<void()> settled) { m_onSettled = std::move(settled); }
@@ -132,100 +127,42 @@ public:
     // Waits for every work in the background and takes it in.
     void finishBackgroundWork() const;
     // Whether work runs in the background.
-    bool busy() const { return m_job.valid(); }
+    bool busy() const { return m_indexer.busy(); }
     // Whether lists are being loaded in the background: the next use of the lists waits for them (a new
     // index of lists that stay, or the check of an index, is waited for by nothing).
-    bool loading() const { return m_job.valid() && !m_jobIsFold && !m_jobIsCheck; }
+    bool loading() const { return m_indexer.loading(); }
     // How many changes the overlay holds before a new index is built from the lists.
     static constexpr std::size_t foldAfterChanges = 256;
 
     // The whole check of an index taken at a load (reading all of it) may wait: until checkNow(), or at
     // most this long. The program's start has better use for the processor than a check that changes no
     // decision unless the file was damaged. Zero (the default): the check begins at once.
-    void setCheckDelay(std::chrono::milliseconds delay) { m_checkDelay = delay; }
+    void setCheckDelay(std::chrono::milliseconds delay) { m_indexer.setCheckDelay(delay); }
     // Lets a check that waits begin now; anything that waits for background work lets it begin first,
     // and the end of the lists calls off a check that has not begun.
-    void checkNow() const;
+    void checkNow() const { m_indexer.checkNow(); }
 
     // The file name of a theme's list: the theme's name followed by ".zvu", ".zou" or ".zpu".
-    static std::string fileName(std::string_view theme, UrlListKind kind);
+    static std::string fileName(std::string_view theme, UrlListKind kind)
+    {
+        return ListFiles::fileName(theme, kind);
+    }
 
 private:
-    struct ListState
-    {
-        EntryList entries;
-        bool changed = false;       // changed in memory since the last load or save
-        bool sorted = true;         // in sorted order (false after a replacement out of order)
-        bool storable = true;       // every entry survives a save and a load unchanged
-        std::filesystem::path file; // the file last loaded or saved
-        FileStamp stamp;            // its stamp then
-        bool stampValid = false;
-    };
-    // A list read on the background thread.
-    struct Loaded
-    {
-        EntryList entries;
-        std::filesystem::path file;
-        FileStamp stamp;
-        bool read = true;
-    };
-    struct JobResult
-    {
-        std::array<std::optional<Loaded>, listCount> loaded;
-        std::shared_ptr<const CompiledIndex> base;
-        std::size_t changesBuiltIn = 0; // a new index for the lists: the overlay's changes it holds
-        bool fold = false;
-        bool damaged = false; // the index taken at a load read back wrong: the lists are read again
-    };
-    // What a list in an index to be built holds: the content of this file (sorted), or something else.
-    using SourceOf = std::optional<ListSources::Source>;
+    using Loaded = ListIndexer::Loaded;
 
-    ListState& state(UrlListKind kind) { return m_lists[static_cast<std::size_t>(kind)]; }
-    const ListState& state(UrlListKind kind) const { return m_lists[static_cast<std::size_t>(kind)]; }
-    std::filesystem::path listPath(const std::string& fileName, UrlListKind kind, FileStamp& stamp);
     bool startReload();
-    // Takes the index file as the lists when it was built from the files about to be read, unchanged
-    // since; its whole content is then checked in the background.
-    bool takeCurrentIndex(std::array<std::optional<Loaded>, listCount>& toRead);
+    // After an edit: a new index is built in the background when the overlay has grown.
+    void changed();
     void startFold();
-    void changed(ListState& s);
-    void apply(JobResult result);
-    // Builds an index of the lists (and writes it to indexFile when given, with what it was built from
-    // beside it when every list is a file's content).
-    static std::shared_ptr<const CompiledIndex>
-    makeIndex(const std::array<const CompiledIndex::Source*, listCount>& lists,
-              const std::filesystem::path& indexFile, const std::array<SourceOf, listCount>& sources = {});
-    // What list k holds now, when that is its file's content.
-    SourceOf sourceOf(std::size_t k) const;
-    // Whether tidyWhitelist removes whitelist entry later, with entry earlier just before it.
-    bool tidyRemoves(std::string_view earlier, const std::optional<UrlKey>& earlierKey,
-                     std::string_view later, const std::optional<UrlKey>& laterKey) const;
+    void apply(ListIndexer::Result result);
 
-    const std::filesystem::path& m_themesFolder;
-    const std::string& m_activeTheme;
-    std::array<ListState, listCount> m_lists;
-    IndexedLists m_indexed;
+    ListFiles m_files;
+    ListEntries m_entries;
+    ListIndexer m_indexer;
     std::size_t m_filesRead = 0;
     bool m_loadOk = true;
-    std::filesystem::path m_indexFile;
-    std::function<void()> m_onBackgroundReady;
     std::function<void()> m_onSettled;
-    mutable std::future<JobResult> m_job;
-    // What a check that waits is waiting for (see setCheckDelay).
-    class CheckGate;
-    std::chrono::milliseconds m_checkDelay{0};
-    std::shared_ptr<CheckGate> m_checkGate;
-    bool m_jobIsFold = false;  // the job builds a new index of lists that stay, and nothing waits for it
-    bool m_jobIsCheck = false; // the job checks an index taken at a load, and nothing waits for it
-    std::filesystem::path m_jobFolder; // a load: of the lists of this folder and theme, started then
-    std::string m_jobTheme;
-    std::chrono::steady_clock::time_point m_jobStarted;
-
-    // Where names were last looked up without regard to case, so an unchanged folder needs no listing.
-    std::filesystem::path m_resolvedFolder;
-    std::string m_resolvedTheme;
-    FileStamp m_resolvedFolderStamp;
-    std::array<std::filesystem::path, listCount> m_resolvedPaths;
 };
 
 } // namespace zoobrix

@@ -2,6 +2,7 @@
 #include "common/programsettings.h"
 #include "filter/blacklistsnapshot.h"
 #include "filter/compiledindex.h"
+#include "filter/compiledindexwriter.h"
 #include "filter/connectionjudge.h"
 #include "filter/urllists.h"
 #include "profiles/userprofile.h"
@@ -278,14 +279,14 @@ TEST(CompiledIndex, SizeBeyondTheTexts)
         entries.push_back("http://blocked" + std::to_string(1000000 + i) + ".example");
         text += entries.back().size();
     }
-    struct Source : CompiledIndex::Source
+    struct Source : CompiledIndexWriter::Source
     {
         const std::vector<std::string>& e;
         explicit Source(const std::vector<std::string>& entries) : e(entries) {}
         std::size_t size() const override { return e.size(); }
         std::string_view at(std::size_t i) const override { return e[i]; }
     } source(entries);
-    const std::string bytes = CompiledIndex::build({nullptr, &source, nullptr}, 7);
+    const std::string bytes = CompiledIndexWriter::build({nullptr, &source, nullptr}, 7);
     EXPECT_LE(static_cast<double>(bytes.size() - text) / static_cast<double>(entries.size()), 48.0);
     const auto index = CompiledIndex::fromBytes(bytes, true);
     ASSERT_NE(index, nullptr);
@@ -294,7 +295,7 @@ TEST(CompiledIndex, SizeBeyondTheTexts)
     EXPECT_EQ(index->entry(1, 20000), "");
 }
 
-struct Entries : CompiledIndex::Source
+struct Entries : CompiledIndexWriter::Source
 {
     std::vector<std::string> e;
     std::size_t size() const override { return e.size(); }
@@ -329,9 +330,9 @@ TEST(CompiledIndex, ALargeListCompiledInPiecesFindsEveryEntry)
     }
     Entries white;
     white.e = {"http://site5.example/page5/deeper", "http://shared.example/part9/x"};
-    const std::string bytes = CompiledIndex::build({&white, &list, nullptr}, 11);
+    const std::string bytes = CompiledIndexWriter::build({&white, &list, nullptr}, 11);
     test::TempDir dir;
-    const auto mapped = CompiledIndex::buildFile({&white, &list, nullptr}, 11, dir / "lists.index");
+    const auto mapped = CompiledIndexWriter::buildFile({&white, &list, nullptr}, 11, dir / "lists.index");
     ASSERT_NE(mapped, nullptr);
     EXPECT_EQ(mapped->bytes(), bytes);
     const auto index = CompiledIndex::fromBytes(bytes, true);
@@ -374,7 +375,8 @@ TEST(CompiledIndex, EveryParentDomainOfALongHostIsLookedUp)
     for (const int k : {40, 25, 24, 23, 0}) { // levels 0, 15, 16, 17 and 40 of the address's host
         list.e.push_back("http://" + hosts[k] + "/");
     }
-    const auto index = CompiledIndex::fromBytes(CompiledIndex::build({nullptr, &list, nullptr}, 3), true);
+    const auto index =
+        CompiledIndex::fromBytes(CompiledIndexWriter::build({nullptr, &list, nullptr}, 3), true);
     ASSERT_NE(index, nullptr);
     const auto address = entryKey("http://" + hosts[40] + "/page");
     ASSERT_TRUE(address.has_value());

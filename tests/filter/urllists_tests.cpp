@@ -1,8 +1,10 @@
 #include "common/atomicfile.h"
 #include "common/textfile.h"
 #include "common/windows1252.h"
+#include "filter/compiledindexwriter.h"
 #include "filter/listsources.h"
 #include "filter/urllists.h"
+#include "logcapture.h"
 #include "support/tempdir.h"
 
 #include <algorithm>
@@ -382,8 +384,8 @@ TEST_F(UrlListsTest, IndexStaysInStepWithChanges)
             continue;
         }
         IndexedLists fresh;
-        fresh.reset(
-            CompiledIndex::fromBytes(CompiledIndex::build({nullptr, &lists.blacklist(), nullptr}, 1), true));
+        fresh.reset(CompiledIndex::fromBytes(
+            CompiledIndexWriter::build({nullptr, &lists.blacklist(), nullptr}, 1), true));
         for (const std::string& probe : probes) {
             ASSERT_EQ(matchesOf(lists, 1, probe), matchesOf(fresh, 1, probe))
                 << "step " << step << " " << probe;
@@ -569,47 +571,179 @@ TEST_F(IndexAtStartTest, AHeldCheckWaitsForItsTurnAndHoldsNothingUp)
 
 INSTANTIATE_TEST_SUITE_P(
     Spoilers, IndexAtStartSpoiledTest,
-    ::testing::Values(Spoiler{"ListFileReplaced",
-                              []([[maybe_unused]] const std::filesystem::path& themes,
-                                 [[maybe_unused]] const std::filesystem::path& index) {
-                                  // The same text in a new file (a parent's editor saving it): a new file to
-                                  // read.
-                                  const std::string bytes = readBytes(themes / "Dieren.zou");
-                                  std::filesystem::remove(themes / "Dieren.zou");
-                                  writeBytes(themes / "Dieren.zou", bytes);
-                              },
-                              false},
-                      Spoiler{"MissingListNowThere",
-                              []([[maybe_unused]] const std::filesystem::path& themes,
-                                 [[maybe_unused]] const std::filesystem::path& index) {
-                                  writeBytes(themes / "Dieren.zpu", "");
-                              },
-                              false},
-                      Spoiler{"SourcesDamaged",
-                              []([[maybe_unused]] const std::filesystem::path& themes,
-                                 [[maybe_unused]] const std::filesystem::path& index) {
-                                  writeBytes(ListSources::fileFor(index), "ZoobrixListSources 1\n7\n");
-                              },
-                              false},
-                      Spoiler{
-                          "IndexOfAnotherBuild",
-                          []([[maybe_unused]] const std::filesystem::path& themes,
-                             [[maybe_unused]] const std::filesystem::path& index) {
-                              const std::string other = CompiledIndex::build({nullptr, nullptr, nullptr}, 42);
-                              std::filesystem::remove(index);
-                              writeBytes(index, other);
-                          },
-                          false},
-                      Spoiler{"IndexCutShort",
-                              []([[maybe_unused]] const std::filesystem::path& themes,
-                                 [[maybe_unused]] const std::filesystem::path& index) {
-                                  std::filesystem::permissions(index, std::filesystem::perms::owner_write,
-                                                               std::filesystem::perm_options::add);
-                                  std::filesystem::resize_file(index, std::filesystem::file_size(index) - 8);
-                              },
-                              false},
-                      Spoiler{"IndexPoolFlipped", flipPoolByte, true}),
+    ::testing::Values(
+        Spoiler{"ListFileReplaced",
+                []([[maybe_unused]] const std::filesystem::path& themes,
+                   [[maybe_unused]] const std::filesystem::path& index) {
+                    // The same text in a new file (a parent's editor saving it): a new file to
+                    // read.
+                    const std::string bytes = readBytes(themes / "Dieren.zou");
+                    std::filesystem::remove(themes / "Dieren.zou");
+                    writeBytes(themes / "Dieren.zou", bytes);
+                },
+                false},
+        Spoiler{"MissingListNowThere",
+                []([[maybe_unused]] const std::filesystem::path& themes,
+                   [[maybe_unused]] const std::filesystem::path& index) {
+                    writeBytes(themes / "Dieren.zpu", "");
+                },
+                false},
+        Spoiler{"SourcesDamaged",
+                []([[maybe_unused]] const std::filesystem::path& themes,
+                   [[maybe_unused]] const std::filesystem::path& index) {
+                    writeBytes(ListSources::fileFor(index), "ZoobrixListSources 1\n7\n");
+                },
+                false},
+        Spoiler{"IndexOfAnotherBuild",
+                []([[maybe_unused]] const std::filesystem::path& themes,
+                   [[maybe_unused]] const std::filesystem::path& index) {
+                    const std::string other = CompiledIndexWriter::build({nullptr, nullptr, nullptr}, 42);
+                    std::filesystem::remove(index);
+                    writeBytes(index, other);
+                },
+                false},
+        Spoiler{"IndexCutShort",
+                []([[maybe_unused]] const std::filesystem::path& themes,
+                   [[maybe_unused]] const std::filesystem::path& index) {
+                    std::filesystem::permissions(index, std::filesystem::perms::owner_write,
+                                                 std::filesystem::perm_options::add);
+                    std::filesystem::resize_file(index, std::filesystem::file_size(index) - 8);
+                },
+                false},
+        Spoiler{"IndexPoolFlipped", flipPoolByte, true}),
     [](const ::testing::TestParamInfo<Spoiler>& spoiler) { return std::string(spoiler.param.name); });
+
+// A list file that cannot be read fails the load and is named in a warning; the other lists load.
+TEST_F(UrlListsTest, AListFileThatCannotBeReadIsWarnedOf)
+{
+    for (const UrlListKind kind : {UrlListKind::whitelist, UrlListKind::blacklist, UrlListKind::popupList}) {
+        const std::string name = UrlLists::fileName(theme, kind);
+        SCOPED_TRACE(name);
+        for (const UrlListKind other :
+             {UrlListKind::whitelist, UrlListKind::blacklist, UrlListKind::popupList}) {
+            std::filesystem::remove_all(file(UrlLists::fileName(theme, other)));
+            writeBytes(file(UrlLists::fileName(theme, other)), "kids.example\r\n");
+        }
+        std::filesystem::remove(file(name));
+        std::filesystem::create_directory(file(name)); // a folder where the list file belongs
+        const test::LogCapture log;
+        EXPECT_FALSE(lists.reloadUrlLists());
+        EXPECT_TRUE(log.warned({"could not be read", name}));
+        EXPECT_TRUE(log.warned({"URL lists", "not all loaded"}));
+        for (const UrlListKind other :
+             {UrlListKind::whitelist, UrlListKind::blacklist, UrlListKind::popupList}) {
+            EXPECT_EQ(lists.list(other), other == kind ? Entries{} : Entries{"kids.example"});
+        }
+    }
+}
+
+TEST_F(UrlListsTest, AThemeNameThatNamesNoFileIsWarnedOf)
+{
+    theme = "../evil";
+    const test::LogCapture log;
+    EXPECT_FALSE(lists.reloadUrlLists());
+    EXPECT_TRUE(log.warned({"cannot name a URL list file", "../evil"}));
+}
+
+// A list that cannot be saved over its file (a folder stands there) fails the save with a warning.
+TEST_F(UrlListsTest, AListThatCannotBeSavedIsWarnedOf)
+{
+    std::filesystem::create_directory(file("Dieren.zou"));
+    lists.add(UrlListKind::blacklist, "http://bad.example");
+    const test::LogCapture log;
+    EXPECT_FALSE(lists.saveUrlLists());
+    EXPECT_TRUE(log.warned({"could not be saved", "Dieren.zou"}));
+    EXPECT_TRUE(std::filesystem::is_directory(file("Dieren.zou")));
+}
+
+// An index file that cannot be written (its folder is a file) is warned of; the lists decide from an
+// index in memory all the same.
+TEST_F(UrlListsTest, AnIndexThatCannotBeWrittenIsWarnedOf)
+{
+    writeBytes(file("Dieren.zou"), "http://bad.example\r\n");
+    writeBytes(dir / "cache", "not a folder");
+    const std::filesystem::path index = dir / "cache" / "lists.index";
+    lists.setIndexFile(index);
+    const test::LogCapture log;
+    EXPECT_TRUE(lists.reloadUrlLists());
+    EXPECT_TRUE(log.warned({"index", index.string(), "was not written"}));
+    EXPECT_TRUE(lists.indexed().base()->file().empty());
+    std::vector<ListMatch> matches;
+    lists.findMatches(1, *addressKey(*parseUrl("http://www.bad.example/")), false, matches);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0].entry(), "http://bad.example");
+}
+
+// The changes made since the index was built are matched one by one; they report what an index compiled
+// from the same entries reports, in the same order (the order decides which entry the review names).
+TEST(IndexedListsOverlay, ReportsWhatACompiledIndexReportsInItsOrder)
+{
+    const std::vector<std::string> entries = {"http://a.example/x",
+                                              "a.example/x",
+                                              "HTTPS://A.Example/X/",
+                                              "a.example",
+                                              "www.a.example/x/y",
+                                              "a.example/x?q=1",
+                                              "a.example/x?q=1#f",
+                                              "a.example/x?q=2",
+                                              "a.example/x#frag",
+                                              "example",
+                                              "no site here",
+                                              "",
+                                              "ftp://a.example/x",
+                                              "192.0.2.7/p",
+                                              "http://[2001:db8::1]/v",
+                                              "xa.example",
+                                              "a.example/x?q=1",
+                                              "a.example/xy",
+                                              "a.example/x/../x",
+                                              "http://a.example:8080/x",
+                                              "a." + std::string(70000, 'p') + ".example"};
+    struct Source : CompiledIndexWriter::Source
+    {
+        const std::vector<std::string>& e;
+        explicit Source(const std::vector<std::string>& entries) : e(entries) {}
+        std::size_t size() const override { return e.size(); }
+        std::string_view at(std::size_t i) const override { return e[i]; }
+    } source(entries);
+    const auto compiled =
+        CompiledIndex::fromBytes(CompiledIndexWriter::build({nullptr, nullptr, &source}, 1), true);
+    ASSERT_NE(compiled, nullptr);
+    IndexedLists overlay;
+    for (const std::string& entry : entries) {
+        overlay.add(2, entry);
+    }
+    using Found = std::vector<std::tuple<std::string, unsigned, unsigned, bool>>;
+    const auto found = [](const ListLookup& lookup, const UrlKey& address, bool anyFragment) {
+        std::vector<ListMatch> matches;
+        lookup.findMatches(2, address, anyFragment, matches);
+        Found out;
+        for (const ListMatch& m : matches) {
+            out.emplace_back(std::string(m.entry()), m.hostLength, m.pathLength, m.hasQuery);
+        }
+        return out;
+    };
+    IndexedLists base;
+    base.reset(compiled);
+    for (const char* address :
+         {"http://www.a.example/x/y?q=1#f", "http://a.example/x?q=1", "http://a.example/x?q=1#g",
+          "http://a.example/x/z", "http://a.example/xy", "ftp://a.example/x", "http://192.0.2.7/p/q",
+          "http://[2001:db8::1]/v", "http://example/", "http://xa.example/x", "http://a.example:8080/x",
+          "http://other.example/"}) {
+        SCOPED_TRACE(address);
+        const auto url = parseUrl(address);
+        ASSERT_TRUE(url);
+        const auto key = addressKey(*url);
+        ASSERT_TRUE(key);
+        for (const bool anyFragment : {false, true}) {
+            const Found expected = found(base, *key, anyFragment);
+            EXPECT_EQ(found(overlay, *key, anyFragment), expected);
+            if (std::string_view(address) == "http://www.a.example/x/y?q=1#f") {
+                EXPECT_GE(expected.size(), 6u); // the probe reaches the cases it is meant to
+            }
+        }
+    }
+}
 
 } // namespace
 } // namespace zoobrix
