@@ -175,9 +175,5 @@ TEST_F(ModalRunTest, AnOuterDialogStillOpenWaitsOnAfterTheInnerOneCloses)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!zoobrix::test::startToolkitAsProgram()) {
-        return 1;
-    }
-    return RUN_ALL_TESTS();
+    return zoobrix::test::runTestsWithProgramToolkit(argc, argv);
 }
