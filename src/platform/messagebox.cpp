@@ -1,5 +1,7 @@
 #include "platform/messagebox.h"
 
+#include "platform/modalrun.h"
+
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm.h>
 
@@ -10,10 +12,6 @@ bool MessageBox::run(Gtk::Window& parent, const Glib::ustring& text) const
     Gtk::Window box;
     box.set_name(windowName);
     box.set_title(title);
-    if (parent.get_visible()) {
-        box.set_transient_for(parent);
-    }
-    box.set_modal(true);
     box.set_resizable(false);
     box.set_hide_on_close(true);
 
@@ -60,14 +58,7 @@ bool MessageBox::run(Gtk::Window& parent, const Glib::ustring& text) const
                               })));
     box.add_controller(keys);
 
-    auto loop = Glib::MainLoop::create();
-    auto hidden = box.signal_hide().connect([&] { loop->quit(); });
-    box.present();
-    yes.grab_focus();
-    if (box.get_visible()) {
-        loop->run();
-    }
-    hidden.disconnect();
+    runModal(box, parent.get_visible() ? &parent : nullptr, &yes);
     box.hide();
     return answer;
 }

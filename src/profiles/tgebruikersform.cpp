@@ -3,14 +3,15 @@
 #include "core/folders.h"
 #include "core/programstate.h"
 #include "platform/handlerguard.h"
+#include "platform/mainloopwait.h"
 #include "platform/uiwidget.h"
 #include "profiles/profilesresources.h"
 #include "profiles/userdirectory.h"
 #include "profiles/userprofile.h"
 #include "themes/themestorage.h"
 
+#include <chrono>
 #include <glib.h>
-#include <glibmm/main.h>
 #include <utility>
 
 namespace zoobrix {
@@ -32,14 +33,6 @@ constexpr std::array<std::pair<const char*, Tgebruikersform::Page>, 8> sideBarPa
 std::string pageName(Tgebruikersform::Page page)
 {
     return std::to_string(static_cast<int>(page));
-}
-
-// Waits for a time while the program goes on.
-void pause(unsigned milliseconds)
-{
-    auto loop = Glib::MainLoop::create();
-    Glib::signal_timeout().connect_once([&loop] { loop->quit(); }, milliseconds);
-    loop->run();
 }
 
 } // namespace
@@ -434,7 +427,7 @@ void Tgebruikersform::saveClicked()
     }
     // The hourglass for a moment, so that the parent sees that something was saved.
     set_cursor("wait");
-    pause(500);
+    MainLoopWait::pause(std::chrono::milliseconds(500));
     m_rules.save();
     set_cursor(Glib::RefPtr<Gdk::Cursor>());
 }

@@ -148,12 +148,9 @@ void Tstartscherm::resetFields()
 
 void Tstartscherm::showModalOver(Gtk::Window& parent)
 {
-    set_transient_for(parent);
-    set_modal(true);
     m_left = true;
     activeChanged();
-    present();
-    runUntilHidden(*this);
+    runModal(*this, &parent);
 }
 
 void Tstartscherm::showFromUserManager(Gtk::Window& userManager)

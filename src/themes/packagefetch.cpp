@@ -1,5 +1,7 @@
 #include "themes/packagefetch.h"
 
+#include "platform/mainloopwait.h"
+
 #include <glib.h>
 #include <optional>
 
@@ -11,15 +13,10 @@ constexpr const char* logDomain = "Zoobrix";
 
 } // namespace
 
-// The nested main loop of one fetch.
+// The wait of one fetch, and what ended it: the transfer's result, or none when it was cancelled.
 struct PackageFetch::Loop
 {
-    Loop() : loop(g_main_loop_new(nullptr, FALSE)) {}
-    ~Loop() { g_main_loop_unref(loop); }
-    Loop(const Loop&) = delete;
-    Loop& operator=(const Loop&) = delete;
-
-    GMainLoop* loop;
+    MainLoopWait wait;
     std::optional<TransferResult> result;
 };
 
@@ -49,13 +46,13 @@ bool PackageFetch::fetch(const std::string& address, const std::filesystem::path
     };
     events.finished = [&loop](const TransferResult& result) {
         loop.result = result;
-        g_main_loop_quit(loop.loop);
+        loop.wait.quit();
     };
     m_running = true;
     m_loop = &loop;
     m_transfer = Transfer::fetch(address, target, std::move(events), m_options);
     if (m_transfer && m_transfer->running()) {
-        g_main_loop_run(loop.loop);
+        loop.wait.run();
     }
     m_transfer.reset();
     m_loop = nullptr;
@@ -78,7 +75,7 @@ void PackageFetch::cancel()
         m_transfer->cancel();
     }
     if (m_loop != nullptr) {
-        g_main_loop_quit(m_loop->loop);
+        m_loop->wait.quit();
     }
 }
 

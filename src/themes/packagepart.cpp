@@ -2,6 +2,7 @@
 
 #include "platform/handlerguard.h"
 #include "platform/mailcomposer.h"
+#include "platform/modalrun.h"
 #include "themes/taktiefthemaform.h"
 #include "themes/talgemeenthemaform.h"
 #include "themes/tdownloadinternetprogress.h"
@@ -86,7 +87,6 @@ std::optional<std::filesystem::path> PackagePart::runFileDialog(const std::strin
     }
     Gtk::FileChooserDialog dialog(front(), title,
                                   save ? Gtk::FileChooser::Action::SAVE : Gtk::FileChooser::Action::OPEN);
-    dialog.set_modal(true);
     dialog.add_button("Cancel", Gtk::ResponseType::CANCEL);
     dialog.add_button(save ? "Save" : "Open", Gtk::ResponseType::ACCEPT);
     dialog.set_default_response(Gtk::ResponseType::ACCEPT);
@@ -103,7 +103,7 @@ std::optional<std::filesystem::path> PackagePart::runFileDialog(const std::strin
         dialog.set_current_name(fileName);
     }
     std::optional<std::filesystem::path> chosen;
-    auto loop = Glib::MainLoop::create();
+    // Every answer, "Cancel" and closing included, hides the dialog, which ends the wait.
     dialog.signal_response().connect([&](int response) {
         if (response == Gtk::ResponseType::ACCEPT) {
             if (const Glib::RefPtr<Gio::File> file = dialog.get_file()) {
@@ -111,10 +111,8 @@ std::optional<std::filesystem::path> PackagePart::runFileDialog(const std::strin
             }
         }
         dialog.set_visible(false);
-        loop->quit();
     });
-    dialog.present();
-    loop->run();
+    runModal(dialog, nullptr);
     return chosen;
 }
 

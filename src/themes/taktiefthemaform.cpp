@@ -2,7 +2,6 @@
 
 #include "platform/handlerguard.h"
 #include "platform/uiwidget.h"
-#include "themes/themesresources.h"
 
 #include <array>
 #include <utility>
@@ -11,20 +10,16 @@ namespace zoobrix {
 
 namespace {
 
-struct PageName
-{
-    Taktiefthemaform::Page page;
-    const char* name;
-};
+using Page = Taktiefthemaform::Page;
 
-constexpr std::array<PageName, 7> pageNames = {{
-    {Taktiefthemaform::Page::saveAs, "opslaanalstab"},
-    {Taktiefthemaform::Page::deleteTheme, "verwijdertab"},
-    {Taktiefthemaform::Page::addTheme, "toevoegentab"},
-    {Taktiefthemaform::Page::exportTheme, "exporttab"},
-    {Taktiefthemaform::Page::whitelist, "kindvriendelijktab"},
-    {Taktiefthemaform::Page::blacklist, "Kindonvriendelijktab"},
-    {Taktiefthemaform::Page::popupList, "popuptab"},
+constexpr std::array<ThemeDialog::PageId<Page>, 7> pageIds = {{
+    {Page::saveAs, "opslaanalstab"},
+    {Page::deleteTheme, "verwijdertab"},
+    {Page::addTheme, "toevoegentab"},
+    {Page::exportTheme, "exporttab"},
+    {Page::whitelist, "kindvriendelijktab"},
+    {Page::blacklist, "Kindonvriendelijktab"},
+    {Page::popupList, "popuptab"},
 }};
 
 // The controls of the three URL list pages.
@@ -47,23 +42,15 @@ bool onlyBlanks(const std::string& text)
 std::unique_ptr<Taktiefthemaform> Taktiefthemaform::create(ProgramState& state, ThemeStorage storage,
                                                            ThemeManager::Window& window, Tell tell, Ask ask)
 {
-    registerThemesResources();
-    auto builder =
-        Gtk::Builder::create_from_resource(std::string(themesResourcePrefix) + "taktiefthemaform.ui");
-    std::unique_ptr<Taktiefthemaform> dialog(Gtk::Builder::get_widget_derived<Taktiefthemaform>(
-        builder, "Taktiefthemaform", state, std::move(storage), window, std::move(tell), std::move(ask)));
-    if (!dialog) {
-        throw std::runtime_error("the active-theme editor's layout holds no Taktiefthemaform");
-    }
-    return dialog;
+    return fromLayout<Taktiefthemaform>("taktiefthemaform.ui", "Taktiefthemaform", "active-theme editor",
+                                        state, std::move(storage), window, std::move(tell), std::move(ask));
 }
 
 Taktiefthemaform::Taktiefthemaform(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
                                    ProgramState& state, ThemeStorage storage, ThemeManager::Window& window,
                                    Tell tell, Ask ask)
-    : Gtk::Window(object), m_builder(builder), m_tell(std::move(tell)), m_ask(std::move(ask)),
-      m_manager(state, std::move(storage), *this, window),
-      m_pages(uiWidget<Gtk::Stack>(builder, "aktiefpagina")),
+    : ThemeDialog(object, builder, title, "aktiefpagina", state, std::move(storage), window, std::move(tell),
+                  std::move(ask)),
       m_nameField(uiWidget<Gtk::Entry>(builder, "URLedit")),
       m_save(uiWidget<Gtk::Button>(builder, "opslaanknop")),
       m_savedHead(uiWidget<Gtk::Widget>(builder, "opgeslagenkop")),
@@ -72,53 +59,33 @@ Taktiefthemaform::Taktiefthemaform(BaseObjectType* object, const Glib::RefPtr<Gt
       m_add(uiWidget<Gtk::Button>(builder, "toevoegenknop")),
       m_addList(uiWidget<Gtk::ListBox>(builder, "toevoeglijst"))
 {
-    set_title(title);
-    m_style = Gtk::CssProvider::create();
-    m_style->load_from_resource(std::string(themesResourcePrefix) + "themedialogs.css");
-    Gtk::StyleContext::add_provider_for_display(get_display(), m_style,
-                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-
-    const std::array<std::pair<const char*, Page>, 3> pageEntries = {{
-        {"opslaanalsknop", Page::saveAs},
-        {"verwijderknop", Page::deleteTheme},
-        {"toevoegknop", Page::addTheme},
-    }};
-    for (const auto& [id, page] : pageEntries) {
-        uiWidget<Gtk::Button>(builder, id).signal_clicked().connect([this, page = page] {
-            guarded("an active-theme page", [this, page] { selectPage(page); });
-        });
+    for (const auto& [id, page] :
+         {std::pair{"opslaanalsknop", Page::saveAs}, std::pair{"verwijderknop", Page::deleteTheme},
+          std::pair{"toevoegknop", Page::addTheme}}) {
+        onClicked(id, "an active-theme page", [this, page = page] { selectPage(page); });
     }
     // The URL lists' pages work once the lists are attached: until then their group is not shown.
     uiWidget<Gtk::Widget>(builder, "urlgroep").set_visible(false);
-    uiWidget<Gtk::Button>(builder, "witknop").signal_clicked().connect([this] {
-        guarded("Whitelist", [this] { whitelistEntryClicked(); });
-    });
+    onClicked("witknop", "Whitelist", [this] { whitelistEntryClicked(); });
     for (const auto& [id, page] :
          {std::pair{"zwartknop", Page::blacklist}, std::pair{"popupknop", Page::popupList}}) {
-        uiWidget<Gtk::Button>(builder, id).signal_clicked().connect([this, page = page] {
-            guarded("a URL list page", [this, page] { selectPage(page); });
-        });
+        onClicked(id, "a URL list page", [this, page = page] { selectPage(page); });
     }
     for (const char* id : emailEntries) {
-        uiWidget<Gtk::Button>(builder, id).signal_clicked().connect([this] {
-            guarded("Email", [this] {
-                if (m_exporter.email) {
-                    m_exporter.email();
-                }
-            });
+        onClicked(id, "Email", [this] {
+            if (m_exporter.email) {
+                m_exporter.email();
+            }
         });
     }
     for (const char* id : localEntries) {
-        uiWidget<Gtk::Button>(builder, id).signal_clicked().connect([this] {
-            guarded("Local...", [this] {
-                if (m_exporter.local) {
-                    m_exporter.local();
-                }
-            });
+        onClicked(id, "Local...", [this] {
+            if (m_exporter.local) {
+                m_exporter.local();
+            }
         });
     }
     setExporter({});
-    uiWidget<Gtk::Button>(builder, "sluitknop").signal_clicked().connect([this] { close(); });
     m_save.signal_clicked().connect([this] { guarded("Save", [this] { saveClicked(); }); });
     m_nameField.signal_activate().connect([this] {
         if (m_save.get_sensitive()) {
@@ -126,9 +93,7 @@ Taktiefthemaform::Taktiefthemaform(BaseObjectType* object, const Glib::RefPtr<Gt
         }
     });
     m_nameField.signal_changed().connect([this] { nameChanged(); });
-    uiWidget<Gtk::Button>(builder, "verwijderenknop").signal_clicked().connect([this] {
-        guarded("Delete", [this] { deleteClicked(); });
-    });
+    onClicked("verwijderenknop", "Delete", [this] { deleteClicked(); });
     m_add.signal_clicked().connect([this] { guarded("Add", [this] { addClicked(); }); });
     m_addList.box().signal_row_selected().connect([this](Gtk::ListBoxRow*) { addSelectionChanged(); });
 }
@@ -137,19 +102,14 @@ Taktiefthemaform::~Taktiefthemaform() = default;
 
 void Taktiefthemaform::showOver(Gtk::Window& parent, Page page)
 {
-    set_transient_for(parent);
-    set_modal(true);
+    makeModalOver(parent);
     selectPage(page);
     present();
 }
 
 void Taktiefthemaform::selectPage(Page page)
 {
-    for (const auto& entry : pageNames) {
-        if (entry.page == page) {
-            m_pages.set_visible_child(entry.name);
-        }
-    }
+    showPage(pageIds, page);
     showActiveName();
     switch (page) {
     case Page::saveAs:
@@ -162,7 +122,7 @@ void Taktiefthemaform::selectPage(Page page)
         m_nameField.grab_focus();
         break;
     case Page::addTheme:
-        m_addList.fill(m_manager.themeList());
+        m_addList.fill(manager().themeList());
         addSelectionChanged();
         break;
     case Page::whitelist:
@@ -187,9 +147,9 @@ void Taktiefthemaform::attachUrlLists(UrlListAccess& lists,
         UrlListAccess::List::whitelist, UrlListAccess::List::blacklist, UrlListAccess::List::popupList};
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         m_urlPanes[k] =
-            std::make_unique<UrlListPane>(m_builder, urlPaneIds[k], lists, kinds[k], openInBrowser);
+            std::make_unique<UrlListPane>(builder(), urlPaneIds[k], lists, kinds[k], openInBrowser);
     }
-    uiWidget<Gtk::Widget>(m_builder, "urlgroep").set_visible(true);
+    uiWidget<Gtk::Widget>(builder(), "urlgroep").set_visible(true);
 }
 
 void Taktiefthemaform::whitelistEntryClicked()
@@ -205,10 +165,10 @@ void Taktiefthemaform::setExporter(Exporter exporter)
 {
     m_exporter = std::move(exporter);
     const bool exports = static_cast<bool>(m_exporter.local);
-    uiWidget<Gtk::Widget>(m_builder, "exportgroep").set_visible(exports);
-    uiWidget<Gtk::Widget>(m_builder, "exportlokaal").set_visible(exports);
+    uiWidget<Gtk::Widget>(builder(), "exportgroep").set_visible(exports);
+    uiWidget<Gtk::Widget>(builder(), "exportlokaal").set_visible(exports);
     for (const char* id : emailEntries) {
-        auto& entry = uiWidget<Gtk::Button>(m_builder, id);
+        auto& entry = uiWidget<Gtk::Button>(builder(), id);
         entry.set_visible(exports);
         entry.set_sensitive(m_exporter.emailAvailable && m_exporter.email);
         entry.set_label(!exports || m_exporter.emailAvailable ? "Email" : emailNotAvailable);
@@ -217,20 +177,14 @@ void Taktiefthemaform::setExporter(Exporter exporter)
 
 std::optional<Taktiefthemaform::Page> Taktiefthemaform::selectedPage() const
 {
-    const std::string name = m_pages.get_visible_child_name();
-    for (const auto& entry : pageNames) {
-        if (name == entry.name) {
-            return entry.page;
-        }
-    }
-    return std::nullopt;
+    return shownPage(pageIds);
 }
 
 void Taktiefthemaform::showActiveName()
 {
-    const std::string text = "Active theme: " + m_manager.activeTheme();
+    const std::string text = "Active theme: " + manager().activeTheme();
     for (const char* id : {"actief1", "actief2", "actief3", "actief4", "actief5", "actief6", "actief7"}) {
-        uiWidget<Gtk::Label>(m_builder, id).set_text(text);
+        uiWidget<Gtk::Label>(builder(), id).set_text(text);
     }
 }
 
@@ -250,7 +204,7 @@ void Taktiefthemaform::saveClicked()
 {
     const std::string name = m_nameField.get_text();
     bool saved = false;
-    const ThemeManager::NameField field = m_manager.saveThemeAs(name, &saved);
+    const ThemeManager::NameField field = manager().saveThemeAs(name, &saved);
     if (saved) {
         m_savedNames.push_back(name);
         std::string lines;
@@ -271,24 +225,14 @@ void Taktiefthemaform::saveClicked()
 
 void Taktiefthemaform::deleteClicked()
 {
-    if (m_manager.deleteActiveTheme()) {
+    if (manager().deleteActiveTheme()) {
         close();
     }
 }
 
 void Taktiefthemaform::addClicked()
 {
-    m_manager.addTheme(m_addList.selected());
-}
-
-void Taktiefthemaform::message(const std::string& text)
-{
-    m_tell(*this, text);
-}
-
-bool Taktiefthemaform::confirm(const std::string& text)
-{
-    return m_ask(*this, text);
+    manager().addTheme(m_addList.selected());
 }
 
 } // namespace zoobrix

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "themes/themedialog.h"
 #include "themes/themelistbox.h"
-#include "themes/thememanager.h"
 #include "themes/urllistaccess.h"
 #include "themes/urllistpane.h"
 
@@ -10,7 +10,6 @@
 #include <gtkmm.h>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,10 +18,8 @@ namespace zoobrix {
 // The active-theme editor "Edit active theme": saving the active theme under another name, deleting it
 // and adding another theme to it, the three URL lists of the active theme, and the export of the active
 // theme, each on its page, chosen by a side bar. The URL-list group of the side bar is shown once the lists
-// are attached. The rules are
-// ThemeManager's; messages and questions go through the functions given (modal boxes over this dialog in the
-// program).
-class Taktiefthemaform final : public Gtk::Window, private ThemeManager::Questions
+// are attached. What it shares with the theme manager is ThemeDialog's.
+class Taktiefthemaform final : public ThemeDialog
 {
 public:
     static constexpr const char* title = "Edit active theme";
@@ -47,9 +44,6 @@ public:
         std::function<void()> local;
     };
     static constexpr const char* emailNotAvailable = "Email (not available)";
-
-    using Tell = std::function<void(Gtk::Window& over, const std::string& text)>;
-    using Ask = std::function<bool(Gtk::Window& over, const std::string& question)>;
 
     static std::unique_ptr<Taktiefthemaform> create(ProgramState& state, ThemeStorage storage,
                                                     ThemeManager::Window& window, Tell tell, Ask ask);
@@ -83,7 +77,6 @@ public:
     // The side bar's "Whitelist": the page, then the lists loaded again.
     void whitelistEntryClicked();
 
-    ThemeManager& manager() { return m_manager; }
     // The names saved during this visit of the save-as page.
     const std::vector<std::string>& savedNames() const { return m_savedNames; }
 
@@ -92,30 +85,13 @@ public:
     void deleteClicked();
     void addClicked();
 
-    // For tests only: a control of the dialog's layout by its id.
-    template <class T = Gtk::Widget> T& control(const char* name) const
-    {
-        if (auto* widget = m_builder->get_widget<T>(name)) {
-            return *widget;
-        }
-        throw std::out_of_range(std::string("no control ") + name);
-    }
     ThemeListBox& addList() { return m_addList; }
 
 private:
-    // ThemeManager::Questions
-    void message(const std::string& text) override;
-    bool confirm(const std::string& text) override;
-
     void showActiveName();
     void nameChanged();
     void addSelectionChanged();
 
-    Glib::RefPtr<Gtk::Builder> m_builder;
-    Tell m_tell;
-    Ask m_ask;
-    ThemeManager m_manager;
-    Gtk::Stack& m_pages;
     Gtk::Entry& m_nameField;  // URLedit
     Gtk::Button& m_save;      // "Save"
     Gtk::Widget& m_savedHead; // "The active thema has been saved as"
@@ -126,7 +102,6 @@ private:
     std::vector<std::string> m_savedNames;
     Exporter m_exporter;
     std::array<std::unique_ptr<UrlListPane>, 3> m_urlPanes;
-    Glib::RefPtr<Gtk::CssProvider> m_style;
 };
 
 } // namespace zoobrix

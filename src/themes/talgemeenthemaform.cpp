@@ -2,7 +2,6 @@
 
 #include "platform/handlerguard.h"
 #include "platform/uiwidget.h"
-#include "themes/themesresources.h"
 
 #include <array>
 #include <utility>
@@ -11,17 +10,13 @@ namespace zoobrix {
 
 namespace {
 
-struct PageName
-{
-    Talgemeenthemaform::Page page;
-    const char* name;
-};
+using Page = Talgemeenthemaform::Page;
 
-constexpr std::array<PageName, 4> pageNames = {{
-    {Talgemeenthemaform::Page::newTheme, "nieuwthema"},
-    {Talgemeenthemaform::Page::selectTheme, "openentab"},
-    {Talgemeenthemaform::Page::deleteTheme, "verwijderentab"},
-    {Talgemeenthemaform::Page::import, "importerentab"},
+constexpr std::array<ThemeDialog::PageId<Page>, 4> pageIds = {{
+    {Page::newTheme, "nieuwthema"},
+    {Page::selectTheme, "openentab"},
+    {Page::deleteTheme, "verwijderentab"},
+    {Page::import, "importerentab"},
 }};
 
 } // namespace
@@ -30,23 +25,15 @@ std::unique_ptr<Talgemeenthemaform> Talgemeenthemaform::create(ProgramState& sta
                                                                ThemeManager::Window& window, Tell tell,
                                                                Ask ask)
 {
-    registerThemesResources();
-    auto builder =
-        Gtk::Builder::create_from_resource(std::string(themesResourcePrefix) + "talgemeenthemaform.ui");
-    std::unique_ptr<Talgemeenthemaform> dialog(Gtk::Builder::get_widget_derived<Talgemeenthemaform>(
-        builder, "Talgemeenthemaform", state, std::move(storage), window, std::move(tell), std::move(ask)));
-    if (!dialog) {
-        throw std::runtime_error("the theme manager's layout holds no Talgemeenthemaform");
-    }
-    return dialog;
+    return fromLayout<Talgemeenthemaform>("talgemeenthemaform.ui", "Talgemeenthemaform", "theme manager",
+                                          state, std::move(storage), window, std::move(tell), std::move(ask));
 }
 
 Talgemeenthemaform::Talgemeenthemaform(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
                                        ProgramState& state, ThemeStorage storage,
                                        ThemeManager::Window& window, Tell tell, Ask ask)
-    : Gtk::Window(object), m_builder(builder), m_tell(std::move(tell)), m_ask(std::move(ask)),
-      m_manager(state, std::move(storage), *this, window),
-      m_pages(uiWidget<Gtk::Stack>(builder, "algemeenpagina")),
+    : ThemeDialog(object, builder, title, "algemeenpagina", state, std::move(storage), window,
+                  std::move(tell), std::move(ask)),
       m_nameField(uiWidget<Gtk::Entry>(builder, "nieuwthemaedit")),
       m_openStatus(uiWidget<Gtk::Label>(builder, "openstatus")),
       m_deleteStatus(uiWidget<Gtk::Label>(builder, "verwijderstatus")),
@@ -54,33 +41,15 @@ Talgemeenthemaform::Talgemeenthemaform(BaseObjectType* object, const Glib::RefPt
       m_openList(uiWidget<Gtk::ListBox>(builder, "openlijst")),
       m_deleteList(uiWidget<Gtk::ListBox>(builder, "verwijderlijst"))
 {
-    set_title(title);
-    m_style = Gtk::CssProvider::create();
-    m_style->load_from_resource(std::string(themesResourcePrefix) + "themedialogs.css");
-    Gtk::StyleContext::add_provider_for_display(get_display(), m_style,
-                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-
-    const std::array<std::pair<const char*, Page>, 3> pageEntries = {{
-        {"nieuwknop", Page::newTheme},
-        {"openknop", Page::selectTheme},
-        {"verwijderknop", Page::deleteTheme},
-    }};
-    for (const auto& [id, page] : pageEntries) {
-        uiWidget<Gtk::Button>(builder, id).signal_clicked().connect([this, page = page] {
-            guarded("a theme manager page", [this, page] { selectPage(page); });
-        });
+    for (const auto& [id, page] :
+         {std::pair{"nieuwknop", Page::newTheme}, std::pair{"openknop", Page::selectTheme},
+          std::pair{"verwijderknop", Page::deleteTheme}}) {
+        onClicked(id, "a theme manager page", [this, page = page] { selectPage(page); });
     }
-    uiWidget<Gtk::Button>(builder, "sluitknop").signal_clicked().connect([this] { close(); });
-    uiWidget<Gtk::Button>(builder, "maakknop").signal_clicked().connect([this] {
-        guarded("Create", [this] { createClicked(); });
-    });
+    onClicked("maakknop", "Create", [this] { createClicked(); });
     m_nameField.signal_activate().connect([this] { guarded("Create", [this] { createClicked(); }); });
-    uiWidget<Gtk::Button>(builder, "openenknop").signal_clicked().connect([this] {
-        guarded("Open", [this] { openClicked(); });
-    });
-    uiWidget<Gtk::Button>(builder, "verwijderenknop").signal_clicked().connect([this] {
-        guarded("Delete", [this] { deleteClicked(); });
-    });
+    onClicked("openenknop", "Open", [this] { openClicked(); });
+    onClicked("verwijderenknop", "Delete", [this] { deleteClicked(); });
     m_openList.box().signal_row_selected().connect([this](Gtk::ListBoxRow*) {
         const std::string name = m_openList.selected();
         m_openStatus.set_text(name.empty() ? std::string(noSelection) : "Selected thema: " + name);
@@ -96,9 +65,7 @@ Talgemeenthemaform::Talgemeenthemaform(BaseObjectType* object, const Glib::RefPt
         {"importlokaal", ImportSource::local},
     }};
     for (const auto& [id, source] : importEntries) {
-        uiWidget<Gtk::Button>(builder, id).signal_clicked().connect([this, source = source] {
-            guarded("an import", [this, source] { startImport(source); });
-        });
+        onClicked(id, "an import", [this, source = source] { startImport(source); });
     }
     setImportStarter({});
     m_activateNew.set_active(false);
@@ -108,26 +75,21 @@ Talgemeenthemaform::~Talgemeenthemaform() = default;
 
 void Talgemeenthemaform::showOver(Gtk::Window& parent, std::optional<Page> page)
 {
-    set_transient_for(parent);
-    set_modal(true);
+    makeModalOver(parent);
     selectPage(page.value_or(Page::selectTheme));
     present();
 }
 
 void Talgemeenthemaform::selectPage(Page page)
 {
-    for (const auto& entry : pageNames) {
-        if (entry.page == page) {
-            m_pages.set_visible_child(entry.name);
-        }
-    }
+    showPage(pageIds, page);
     switch (page) {
     case Page::selectTheme:
-        m_openList.fill(m_manager.themeList());
+        m_openList.fill(manager().themeList());
         m_openStatus.set_text(noSelection);
         break;
     case Page::deleteTheme:
-        m_deleteList.fill(m_manager.themeList());
+        m_deleteList.fill(manager().themeList());
         m_deleteStatus.set_text(noSelection);
         break;
     case Page::newTheme:
@@ -140,13 +102,7 @@ void Talgemeenthemaform::selectPage(Page page)
 
 std::optional<Talgemeenthemaform::Page> Talgemeenthemaform::selectedPage() const
 {
-    const std::string name = m_pages.get_visible_child_name();
-    for (const auto& entry : pageNames) {
-        if (name == entry.name) {
-            return entry.page;
-        }
-    }
-    return std::nullopt;
+    return shownPage(pageIds);
 }
 
 void Talgemeenthemaform::setImportStarter(ImportStarter starter)
@@ -154,13 +110,13 @@ void Talgemeenthemaform::setImportStarter(ImportStarter starter)
     m_importStarter = std::move(starter);
     const bool available = static_cast<bool>(m_importStarter);
     for (const char* id : {"internetknop", "lokaalknop", "importinternet", "importlokaal"}) {
-        uiWidget<Gtk::Button>(m_builder, id).set_sensitive(available);
+        uiWidget<Gtk::Button>(builder(), id).set_sensitive(available);
     }
 }
 
 void Talgemeenthemaform::refillSelectList()
 {
-    m_openList.fill(m_manager.themeList());
+    m_openList.fill(manager().themeList());
     m_openStatus.set_text(noSelection);
 }
 
@@ -171,7 +127,7 @@ bool Talgemeenthemaform::activateImported() const
 
 void Talgemeenthemaform::createClicked()
 {
-    if (m_manager.createTheme(m_nameField.get_text()) == ThemeManager::NameField::clearFocus) {
+    if (manager().createTheme(m_nameField.get_text()) == ThemeManager::NameField::clearFocus) {
         m_nameField.set_text("");
         m_nameField.grab_focus();
     }
@@ -179,13 +135,13 @@ void Talgemeenthemaform::createClicked()
 
 void Talgemeenthemaform::openClicked()
 {
-    m_manager.openTheme(m_openList.selected());
+    manager().openTheme(m_openList.selected());
 }
 
 void Talgemeenthemaform::deleteClicked()
 {
     const std::string name = m_deleteList.selected();
-    if (m_manager.deleteTheme(name)) {
+    if (manager().deleteTheme(name)) {
         m_deleteList.remove(name);
         m_deleteStatus.set_text(noSelection);
     }
@@ -196,16 +152,6 @@ void Talgemeenthemaform::startImport(ImportSource source)
     if (m_importStarter) {
         m_importStarter(source);
     }
-}
-
-void Talgemeenthemaform::message(const std::string& text)
-{
-    m_tell(*this, text);
-}
-
-bool Talgemeenthemaform::confirm(const std::string& text)
-{
-    return m_ask(*this, text);
 }
 
 } // namespace zoobrix

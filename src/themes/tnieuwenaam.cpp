@@ -1,6 +1,7 @@
 #include "themes/tnieuwenaam.h"
 
 #include "platform/handlerguard.h"
+#include "platform/modalrun.h"
 #include "platform/uiwidget.h"
 #include "themes/themesresources.h"
 
@@ -46,25 +47,12 @@ TNieuwenaam::TNieuwenaam(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder
             return true;
         },
         false);
-    signal_hide().connect([this] {
-        if (m_loop) {
-            m_loop->quit();
-        }
-    });
 }
 
 std::string TNieuwenaam::ask(Gtk::Window& over)
 {
     m_field.set_text("");
-    set_transient_for(over);
-    set_modal(true);
-    present();
-    m_field.grab_focus();
-    m_loop = Glib::MainLoop::create();
-    if (get_visible()) {
-        m_loop->run();
-    }
-    m_loop.reset();
+    runModal(*this, &over, &m_field);
     return m_field.get_text();
 }
 

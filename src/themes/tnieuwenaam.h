@@ -30,7 +30,6 @@ public:
 
 private:
     Gtk::Entry& m_field;
-    Glib::RefPtr<Glib::MainLoop> m_loop;
 };
 
 } // namespace zoobrix

@@ -112,9 +112,5 @@ TEST_F(ToolkitAnimationsTest, AWindowThatAGpuRendererDrawsKeepsTheToolkitsAnimat
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!zoobrix::test::startToolkitAsProgram()) {
-        return 1;
-    }
-    return RUN_ALL_TESTS();
+    return zoobrix::test::runTestsWithProgramToolkit(argc, argv);
 }

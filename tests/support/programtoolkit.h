@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/init.h>
 
@@ -21,6 +22,16 @@ inline bool startToolkitAsProgram()
     }
     Gtk::init_gtkmm_internals();
     return true;
+}
+
+// The whole main of a test program whose cases need the toolkit as the browser starts it.
+inline int runTestsWithProgramToolkit(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!startToolkitAsProgram()) {
+        return 1;
+    }
+    return RUN_ALL_TESTS();
 }
 
 } // namespace zoobrix::test
