@@ -5,6 +5,7 @@
 #include "browser/helpopening.h"
 #include "core/commandnames.h"
 #include "profiles/tgebruikersform.h"
+#include "profiles/tstartscherm.h"
 #include "programfixture.h"
 #include "quickmenu/tpopper.h"
 #include "supervision/parentsmenu.h"
@@ -221,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HelpCase{"here when the desktop's browser fails", true, true, false, true, true, false},
                       HelpCase{"not installed", false, true, true, false, false, true},
                       HelpCase{"not installed on a kiosk", false, false, true, false, false, true}),
-    [](const ::testing::TestParamInfo<HelpCase>& info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<HelpCase>& param) {
+        std::string name = param.param.name;
         std::replace_if(
             name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); },
             '_');
