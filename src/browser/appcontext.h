@@ -50,7 +50,7 @@ struct AppContext
     // The active theme's whitelist, blacklist and pop-up list.
     UrlLists lists{folders.themesFolder, state.activeTheme};
     // The list rules over them.
-    FilterRules rules{profile, settings, lists, folders.dataFolder};
+    FilterRules rules{profile, settings, lists, folders.dataFolder, folders.programFolder};
 
     AddressList blockedList;  // the addresses blocked since the user's last navigation
     AddressList visitedSites; // the quick menu's visited sites, newest first

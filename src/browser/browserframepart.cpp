@@ -62,6 +62,18 @@ const char* BrowserFramePart::cursorFor(const Edges& edges)
     return "ns-resize";
 }
 
+void BrowserFramePart::pagePressed(int count, double x, double y)
+{
+    if (!edgesAt(x, y).any()) {
+        return;
+    }
+    if (count == 2) {
+        fillBrowserPage();
+    } else if (count == 1) {
+        m_clicked.emit();
+    }
+}
+
 bool BrowserFramePart::placeFrame(Gtk::Widget* child, Gdk::Rectangle& allocation)
 {
     if (child != &m_frameWidget) {
@@ -107,11 +119,7 @@ void BrowserFramePart::installDragging()
     // A double click on the frame gives it the whole page.
     auto clicks = Gtk::GestureClick::create();
     clicks->signal_pressed().connect([this](int count, double x, double y) {
-        if (count == 2 && edgesAt(x, y).any()) {
-            fillBrowserPage();
-        } else if (count == 1) {
-            guarded("a click on the browser frame", [this] { m_clicked.emit(); });
-        }
+        guarded("a click on the browser frame", [&] { pagePressed(count, x, y); });
     });
     m_page.add_controller(clicks);
 

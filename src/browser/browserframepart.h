@@ -28,7 +28,12 @@ public:
 
     const FrameGeometry& frameGeometry() const { return m_frame; }
 
-    // A single click on the frame (the favourite editor offers to save the frame's size).
+    // A press on the browser page, as the mouse gives it (public so that tests press as the parent does):
+    // a double click on the frame's border gives the frame the whole page, a single one is a click on the
+    // frame.
+    void pagePressed(int count, double x, double y);
+
+    // A single click on the frame's border (the favourite editor offers to save the frame's size).
     sigc::signal<void()>& signalClicked() { return m_clicked; }
 
 private:

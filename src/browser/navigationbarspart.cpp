@@ -47,28 +47,28 @@ NavigationBarsPart::~NavigationBarsPart()
 void NavigationBarsPart::connectControls(const Glib::RefPtr<Gtk::Builder>& builder)
 {
     const std::array<std::pair<const char*, void (NavigationBarsPart::*)()>, 14> buttons = {{
-        {"ImgBtn1", &NavigationBarsPart::imgBtn1Click},
-        {"ImgBtn2", &NavigationBarsPart::imgBtn2Click},
-        {"ImgBtn3", &NavigationBarsPart::imgBtn3Click},
-        {"ImgBtn4", &NavigationBarsPart::imgBtn4Click},
-        {"ImgBtn5", &NavigationBarsPart::imgBtn5Click},
-        {"ImgBtn6", &NavigationBarsPart::imgBtn6Click},
-        {"ImgBtn7", &NavigationBarsPart::imgBtn7Click},
-        {"terug2", &NavigationBarsPart::terug2Click},
-        {"vooruit2", &NavigationBarsPart::vooruit2Click},
-        {"refresh2", &NavigationBarsPart::refresh2Click},
-        {"stop2", &NavigationBarsPart::stop2Click},
-        {"home2", &NavigationBarsPart::home2Click},
-        {"kapot2", &NavigationBarsPart::home2Click},
-        {"go2", &NavigationBarsPart::go2Click},
+        {"ImgBtn1", &NavigationBarsPart::backClicked},
+        {"ImgBtn2", &NavigationBarsPart::forwardClicked},
+        {"ImgBtn3", &NavigationBarsPart::stopClicked},
+        {"ImgBtn4", &NavigationBarsPart::refreshClicked},
+        {"ImgBtn5", &NavigationBarsPart::homeClicked},
+        {"ImgBtn6", &NavigationBarsPart::goClicked},
+        {"ImgBtn7", &NavigationBarsPart::printClicked},
+        {"terug2", &NavigationBarsPart::parentsBackClicked},
+        {"vooruit2", &NavigationBarsPart::parentsForwardClicked},
+        {"refresh2", &NavigationBarsPart::parentsRefreshClicked},
+        {"stop2", &NavigationBarsPart::parentsStopClicked},
+        {"home2", &NavigationBarsPart::parentsHomeClicked},
+        {"kapot2", &NavigationBarsPart::parentsHomeClicked},
+        {"go2", &NavigationBarsPart::parentsGoClicked},
     }};
     for (const auto& [name, handler] : buttons) {
         uiWidget<Gtk::Button>(builder, name).signal_clicked().connect([this, name = name, handler = handler] {
             guarded(name, [this, handler] { (this->*handler)(); });
         });
     }
-    m_childBox.signal_activate().connect([this] { guarded("Edit1", [this] { imgBtn6Click(); }); });
-    m_parentsBox.signal_activate().connect([this] { guarded("adresedit", [this] { go2Click(); }); });
+    m_childBox.signal_activate().connect([this] { guarded("Edit1", [this] { goClicked(); }); });
+    m_parentsBox.signal_activate().connect([this] { guarded("adresedit", [this] { parentsGoClicked(); }); });
 }
 
 // --- The top area ------------------------------------------------------------------------------------
@@ -197,7 +197,7 @@ void NavigationBarsPart::historyChanged()
 
 // --- The child's buttons -----------------------------------------------------------------------------
 
-void NavigationBarsPart::imgBtn1Click()
+void NavigationBarsPart::backClicked()
 {
     if (m_host.centrePageShowing(CentrePage::video)) {
         // Back from the media page: no sound, no step back in the history.
@@ -210,21 +210,21 @@ void NavigationBarsPart::imgBtn1Click()
     m_browser.goBack();
 }
 
-void NavigationBarsPart::imgBtn2Click()
+void NavigationBarsPart::forwardClicked()
 {
     m_host.playSound(clickSound);
     m_host.prepareUserNavigation();
     m_browser.goForward();
 }
 
-void NavigationBarsPart::imgBtn3Click()
+void NavigationBarsPart::stopClicked()
 {
     m_host.playSound(clickSound);
     m_host.prepareUserNavigation();
     m_browser.stopLoading();
 }
 
-void NavigationBarsPart::imgBtn4Click()
+void NavigationBarsPart::refreshClicked()
 {
     m_host.playSound(clickSound);
     guarded("refresh", [this] {
@@ -234,14 +234,14 @@ void NavigationBarsPart::imgBtn4Click()
     m_childBox.set_text(m_host.currentAddress());
 }
 
-void NavigationBarsPart::imgBtn5Click()
+void NavigationBarsPart::homeClicked()
 {
     m_host.playSound(clickSound);
     m_host.prepareUserNavigation();
     m_host.navigateTo(m_services.profile.StartURL);
 }
 
-void NavigationBarsPart::imgBtn6Click()
+void NavigationBarsPart::goClicked()
 {
     m_host.playSound(clickSound);
     const std::string typed = m_childBox.get_text();
@@ -255,7 +255,7 @@ void NavigationBarsPart::imgBtn6Click()
     });
 }
 
-void NavigationBarsPart::imgBtn7Click()
+void NavigationBarsPart::printClicked()
 {
     if (!m_host.centrePageShowing(CentrePage::BrowserPage)) {
         return;
@@ -265,19 +265,19 @@ void NavigationBarsPart::imgBtn7Click()
 
 // --- The parents' strip ------------------------------------------------------------------------------
 
-void NavigationBarsPart::terug2Click()
+void NavigationBarsPart::parentsBackClicked()
 {
     m_host.prepareUserNavigation();
     m_browser.goBack();
 }
 
-void NavigationBarsPart::vooruit2Click()
+void NavigationBarsPart::parentsForwardClicked()
 {
     m_host.prepareUserNavigation();
     m_browser.goForward();
 }
 
-void NavigationBarsPart::refresh2Click()
+void NavigationBarsPart::parentsRefreshClicked()
 {
     guarded("refresh", [this] {
         m_host.prepareUserNavigation();
@@ -285,19 +285,19 @@ void NavigationBarsPart::refresh2Click()
     });
 }
 
-void NavigationBarsPart::stop2Click()
+void NavigationBarsPart::parentsStopClicked()
 {
     m_host.prepareUserNavigation();
     m_browser.stopLoading();
 }
 
-void NavigationBarsPart::home2Click()
+void NavigationBarsPart::parentsHomeClicked()
 {
     m_host.prepareUserNavigation();
     m_host.navigateTo(m_services.profile.StartURL);
 }
 
-void NavigationBarsPart::go2Click()
+void NavigationBarsPart::parentsGoClicked()
 {
     m_host.prepareUserNavigation();
     m_host.navigateTo(AddressInput::parentsGoAddress(m_parentsBox.get_text().raw()));

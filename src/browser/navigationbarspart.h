@@ -58,20 +58,21 @@ public:
     // Back and forward follow the browser's history.
     void historyChanged();
 
-    // The handlers of the buttons (public so that tests press them as the user does).
-    void imgBtn1Click(); // Back
-    void imgBtn2Click(); // Forward
-    void imgBtn3Click(); // Stop
-    void imgBtn4Click(); // Refresh
-    void imgBtn5Click(); // Home
-    void imgBtn6Click(); // Go (and Enter in Edit1)
-    void imgBtn7Click(); // Print
-    void terug2Click();
-    void vooruit2Click();
-    void refresh2Click();
-    void stop2Click();
-    void home2Click(); // also kapot2
-    void go2Click();   // also Enter in adresedit
+    // The handlers of the buttons (public so that the program's commands and tests press them as the user
+    // does). The child's buttons, ImgBtn1 to ImgBtn7, play the click sound; the parents' strip does not.
+    void backClicked();
+    void forwardClicked();
+    void stopClicked();
+    void refreshClicked();
+    void homeClicked();
+    void goClicked(); // also Enter in Edit1
+    void printClicked();
+    void parentsBackClicked();
+    void parentsForwardClicked();
+    void parentsRefreshClicked();
+    void parentsStopClicked();
+    void parentsHomeClicked(); // also kapot2
+    void parentsGoClicked();   // also Enter in adresedit
 
     // The theme area was left for the navigation tab: the active user's appearance is applied again.
     sigc::signal<void()>& signalThemeAreaHidden() { return m_themeAreaHidden; }

@@ -331,7 +331,6 @@ void TForm1::attachReviewDialog(Ttoevoeger& dialog)
         m_builder, *this, *this, *m_browser,
         ReviewPart::Services{c.state, c.lists, c.rules, c.blockedList, c.reviewList, c.subresourceFilter},
         dialog);
-    m_desktop->watchOwnWindow(dialog);
 }
 
 void TForm1::connectParts()
@@ -375,9 +374,8 @@ void TForm1::connectParts()
     });
     uiWidget<Gtk::Button>(m_builder, "Image1").signal_clicked().connect([this] { m_parentsButton.emit(); });
     uiWidget<Gtk::Button>(m_builder, "Image16").signal_clicked().connect([this] { m_parentsButton.emit(); });
-    // The parents' menu bar: the theme area, and Exit.
-    m_parentsMenu->signalEntry(ParentsMenuPart::Entry::themes).connect([this] { showThemeArea(); });
-    m_parentsMenu->signalEntry(ParentsMenuPart::Entry::exit).connect([this] { exitProgram(); });
+    // A click on the browser frame brings the favourite editor's "Save" back.
+    m_frame->signalClicked().connect([this] { m_favouriteEditor->browserFrameClicked(); });
     // The theme area's "Close": the navigation tab again.
     m_themeArea->signalClose().connect([this] { showNavigationTab(); });
     // The quick menu: opened by the right click, its active site following the browser.
@@ -465,7 +463,7 @@ void TForm1::endUserClick()
     m_clickTimer.disconnect();
 }
 
-void TForm1::firstRunTimerTimer()
+void TForm1::showFirstRunWizard()
 {
     m_firstRunTimer.disconnect();
     if (m_wizard != nullptr) {
@@ -552,7 +550,7 @@ void TForm1::activated()
         if (!m_firstRunTimer.connected()) {
             m_firstRunTimer = Glib::signal_timeout().connect(
                 [this] {
-                    guarded("the first-run timer", [this] { firstRunTimerTimer(); });
+                    guarded("the first-run timer", [this] { showFirstRunWizard(); });
                     return false;
                 },
                 firstRunTimerMs);

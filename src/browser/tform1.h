@@ -115,7 +115,8 @@ public:
     bool hookPress(unsigned button);
     bool clickTimerRunning() const { return m_clickTimer.connected(); }
 
-    void firstRunTimerTimer();
+    // The first-run timer's end: the new-user wizard, modal; then the first run is over.
+    void showFirstRunWizard();
     bool firstRunTimerRunning() const { return m_firstRunTimer.connected(); }
     void setNewUserWizard(NewUserWizard* wizard) { m_wizard = wizard; }
 

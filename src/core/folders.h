@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct Folders
     static constexpr std::string_view downloadsFolderName = "downloads";
     static constexpr std::string_view videoFolderName = "video";
     static constexpr std::string_view versionCheckFileName = "currver.tmp";
+    // The help's start page, below the program folder.
+    static constexpr std::string_view helpStartPageName = "help/index.html";
 
     std::filesystem::path programFolder;   // the folder of the program file: sounds, icons, templates
     std::filesystem::path dataFolder;      // all data of all users; empty when there is none
@@ -42,6 +45,14 @@ struct Folders
 
     // The temporary file of the version check: dataFolder/"currver.tmp" (empty without dataFolder).
     std::filesystem::path versionCheckFile() const;
+
+    // The help's start page in a program folder: programFolder/"help/index.html" (empty without one).
+    // Inline: the web processes' filter, which links nothing of core, reads it too.
+    static std::filesystem::path helpStartPageIn(const std::filesystem::path& programFolder)
+    {
+        return programFolder.empty() ? std::filesystem::path()
+                                     : programFolder / std::string(helpStartPageName);
+    }
 };
 
 } // namespace zoobrix

@@ -1,6 +1,7 @@
 #include "filter/filterrules.h"
 
 #include "common/programsettings.h"
+#include "core/folders.h"
 #include "filter/asciitext.h"
 #include "profiles/userprofile.h"
 
@@ -48,6 +49,12 @@ FilterRules::FilterRules(const UserProfile& profile, const ProgramSettings& sett
     : m_profile(profile), m_settings(settings), m_lists(lists), m_dataFolder(dataFolder)
 {}
 
+FilterRules::FilterRules(const UserProfile& profile, const ProgramSettings& settings, const ListLookup& lists,
+                         const std::filesystem::path& dataFolder, const std::filesystem::path& programFolder)
+    : m_profile(profile), m_settings(settings), m_lists(lists), m_dataFolder(dataFolder),
+      m_programFolder(&programFolder)
+{}
+
 const std::string& FilterRules::cachedHost(HostCache& cache, const std::string& source, bool webOnly) const
 {
     if (!cache.parsed || cache.source != source) {
@@ -78,7 +85,7 @@ std::optional<std::string> FilterRules::exceptionHost(const UrlKey& key) const
 
 bool FilterRules::isLocalPage(const ParsedUrl& url) const
 {
-    if (url.hostKind != HostKind::none || m_dataFolder.empty() || url.query || url.fragment) {
+    if (url.hostKind != HostKind::none || url.query || url.fragment) {
         return false;
     }
     std::string path;
@@ -96,12 +103,22 @@ bool FilterRules::isLocalPage(const ParsedUrl& url) const
             path += url.path[i];
         }
     }
-    return path == (m_dataFolder / "zoobrix.htm").lexically_normal().string();
+    // Exactly these two files: no other file of either folder.
+    if (!m_dataFolder.empty() && path == (m_dataFolder / "zoobrix.htm").lexically_normal().string()) {
+        return true;
+    }
+    const std::filesystem::path help =
+        m_programFolder != nullptr ? Folders::helpStartPageIn(*m_programFolder) : std::filesystem::path();
+    return !help.empty() && path == help.lexically_normal().string();
 }
 
 const FilterRules::Classified& FilterRules::classify(std::string_view address) const
 {
-    if (!m_last.valid || m_last.address != address || m_last.dataFolder != m_dataFolder.native()) {
+    static const std::string noProgramFolder;
+    const std::string& programFolder =
+        m_programFolder != nullptr ? m_programFolder->native() : noProgramFolder;
+    if (!m_last.valid || m_last.address != address || m_last.dataFolder != m_dataFolder.native() ||
+        m_last.programFolder != programFolder) {
         m_last.valid = false;
         // Most addresses are plain web addresses: their key is written over the last one, in its memory.
         if (plainAddressKey(address, m_last.classified.key)) {
@@ -117,6 +134,7 @@ const FilterRules::Classified& FilterRules::classify(std::string_view address) c
         }
         m_last.address.assign(address);
         m_last.dataFolder = m_dataFolder.native();
+        m_last.programFolder = programFolder;
         m_last.valid = true;
     }
     return m_last.classified;

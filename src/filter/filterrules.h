@@ -32,11 +32,11 @@ struct FrameContext
 // ftp for the media player) when the address's host is the entry's host or a subdomain of it, and the
 // address's path begins with the entry's path at a "/" boundary, letter case ignored; an entry with a
 // query matches only that query. While a rule's setting is off, that rule blocks nothing. With a rule
-// on: an address that cannot be parsed is blocked; about:blank, javascript: and the local page
-// dataFolder/zoobrix.htm are always allowed, and so are the maker's and the product's sites; blob:
-// addresses are judged by their origin; data: and about:srcdoc only inside a frame of a page the rule
-// allows; every other scheme (file:, view-source:, internal pages, ftp: other than media files) is
-// blocked.
+// on: an address that cannot be parsed is blocked; about:blank, javascript:, the local page
+// dataFolder/zoobrix.htm and the help's start page programFolder/help/index.html are always allowed, and so
+// are the maker's and the product's sites; blob: addresses are judged by their origin; data: and about:srcdoc
+// only inside a frame of a page the rule allows; every other scheme (file:, view-source:, internal pages,
+// ftp: other than media files) is blocked.
 //
 // The last address judged and the parsed setting hosts are kept between calls, so one object serves one
 // thread.
@@ -46,6 +46,9 @@ public:
     // lists: the URL lists (UrlLists in the browser, the compiled index in a web process).
     FilterRules(const UserProfile& profile, const ProgramSettings& settings, const ListLookup& lists,
                 const std::filesystem::path& dataFolder);
+    // The browser's rules, which also let the help's start page in programFolder through.
+    FilterRules(const UserProfile& profile, const ProgramSettings& settings, const ListLookup& lists,
+                const std::filesystem::path& dataFolder, const std::filesystem::path& programFolder);
 
     // Whitelist rule: blocked unless a whitelist entry or the start page's host matches. The
     // address-shortening service is blocked whatever else matches.
@@ -117,6 +120,7 @@ private:
     const ProgramSettings& m_settings;
     const ListLookup& m_lists;
     const std::filesystem::path& m_dataFolder;
+    const std::filesystem::path* m_programFolder = nullptr; // none: no help page is let through
 
     mutable HostCache m_maker;
     mutable HostCache m_product;
@@ -127,6 +131,7 @@ private:
     {
         std::string address;
         std::string dataFolder;
+        std::string programFolder;
         Classified classified;
         bool valid = false;
     };

@@ -1,5 +1,6 @@
 #include "quickmenu/tpopper.h"
 
+#include "core/commandnames.h"
 #include "core/mainwindowhost.h"
 #include "filter/addresslist.h"
 #include "filter/subresourcefilter.h"
@@ -31,15 +32,17 @@ struct EntryControl
     Tpopper::Entry entry;
     const char* id;
     const char* what;
+    const char* command;
 };
 
 constexpr std::array<EntryControl, 6> entryControls = {{
-    {Tpopper::Entry::user, "userEntry", "the quick menu's User"},
-    {Tpopper::Entry::theme, "themeEntry", "the quick menu's Theme"},
-    {Tpopper::Entry::clocks, "clocksEntry", "the quick menu's Clocks"},
-    {Tpopper::Entry::help, "helpEntry", "the quick menu's Help"},
-    {Tpopper::Entry::userManager, "userManagerEntry", "the quick menu's User manager"},
-    {Tpopper::Entry::themeManager, "themeManagerEntry", "the quick menu's Theme manager"},
+    {Tpopper::Entry::user, "userEntry", "the quick menu's User", command::openUser},
+    {Tpopper::Entry::theme, "themeEntry", "the quick menu's Theme", command::openTheme},
+    {Tpopper::Entry::clocks, "clocksEntry", "the quick menu's Clocks", command::clocks},
+    {Tpopper::Entry::help, "helpEntry", "the quick menu's Help", command::help},
+    {Tpopper::Entry::userManager, "userManagerEntry", "the quick menu's User manager", command::userManager},
+    {Tpopper::Entry::themeManager, "themeManagerEntry", "the quick menu's Theme manager",
+     command::themeManager},
 }};
 
 } // namespace
@@ -246,36 +249,23 @@ void Tpopper::pageFinished()
 
 void Tpopper::entryClicked(Entry entry)
 {
-    const std::function<void()>* action = nullptr;
-    switch (entry) {
-    case Entry::user:
-        action = &m_actions.user;
-        break;
-    case Entry::theme:
-        action = &m_actions.theme;
-        break;
-    case Entry::clocks:
-        action = &m_actions.clocks;
-        break;
-    case Entry::help:
-        action = &m_actions.help;
-        break;
-    case Entry::userManager:
-        action = &m_actions.userManager;
-        break;
-    case Entry::themeManager:
-        action = &m_actions.themeManager;
-        break;
-    }
     // Help leaves the menu open; the dialogs open once it has closed.
     if (entry != Entry::help) {
         m_panel.set_visible(false);
     }
-    if (action == nullptr || !*action) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the quick menu's entry has nothing to open yet");
-        return;
+    for (const EntryControl& control : entryControls) {
+        if (control.entry == entry) {
+            activateCommand(control.command);
+        }
     }
-    (*action)();
+}
+
+void Tpopper::activateCommand(const char* name)
+{
+    const std::string qualified = command::qualified(name);
+    if (!m_panel.activate_action(qualified)) {
+        g_log(logDomain, G_LOG_LEVEL_WARNING, "the quick menu's command %s is missing", qualified.c_str());
+    }
 }
 
 void Tpopper::siteSelected(unsigned index)
@@ -297,9 +287,7 @@ void Tpopper::actionClicked()
 
 void Tpopper::homepageClicked()
 {
-    if (m_actions.homepage) {
-        m_actions.homepage();
-    }
+    activateCommand(command::createHomepage);
 }
 
 void Tpopper::closeClicked()

@@ -23,7 +23,8 @@ struct ProgramState;
 
 // The parents' quick menu "Shortcut menu": a borderless panel that stands over the main window, shown by
 // a right click while the parents' menu bar or the theme area is open and dragged by its background
-// within the window. Its entries open the parents' dialogs; its list holds the sites visited in this run,
+// within the window. Its entries activate the parents' commands by name (core/commandnames.h), which
+// open the parents' dialogs; its list holds the sites visited in this run,
 // green when the filter lets them through and red when it blocks them, and the entry under it blocks or
 // allows the selected site at once in the active theme's lists.
 class Tpopper final : private QuickMenuWindow
@@ -44,18 +45,6 @@ public:
         SubresourceFilter& subresourceFilter;
     };
 
-    // What the entries open, given once the dialogs exist. Each opens its dialog modally.
-    struct Actions
-    {
-        std::function<void()> user;         // the user manager on its open-user page
-        std::function<void()> theme;        // the theme manager on its open-theme page
-        std::function<void()> clocks;       // the time clock dialog
-        std::function<void()> help;         // the help file
-        std::function<void()> userManager;  // the user manager on the page it shows
-        std::function<void()> themeManager; // the active-theme editor
-        std::function<void()> homepage;     // the page shown becomes the user's start page
-    };
-
     enum class Entry
     {
         user,
@@ -72,8 +61,6 @@ public:
     ~Tpopper() override;
     Tpopper(const Tpopper&) = delete;
     Tpopper& operator=(const Tpopper&) = delete;
-
-    void setActions(Actions actions) { m_actions = std::move(actions); }
 
     // The right click: shows the panel with the most recent site selected.
     void showMenu();
@@ -125,6 +112,8 @@ private:
     void redrawVisitedSites() override;
 
     void connectClick(Gtk::Widget& widget, const char* what, std::function<void()> handler);
+    // Activates one of the program's commands by its name.
+    void activateCommand(const char* name);
     void setUpList();
     void bindLine(const Glib::RefPtr<Gtk::ListItem>& item);
     // Fills the list from the visited sites, selecting index (none: the selection stays where it is).
@@ -151,7 +140,6 @@ private:
     Glib::RefPtr<Gtk::CssProvider> m_style;
     Glib::RefPtr<Gtk::GestureDrag> m_drag;
     std::unique_ptr<Gtk::MessageDialog> m_message;
-    Actions m_actions;
     bool m_filling = false; // the list is filled by the program: no site is chosen
 };
 

@@ -21,11 +21,6 @@ ParentsMenu::ParentsMenu(ParentsMenuPart& bar, Services services)
         m_lockDialog->closeClicked();
         m_changePasswordDialog->showOver(m_services.mainWindow, true);
     }));
-    m_connections.push_back(
-        m_bar.signalEntry(ParentsMenuPart::Entry::lockMenu).connect([this] { m_lock.lockMenuEntry(); }));
-    m_connections.push_back(m_bar.signalEntry(ParentsMenuPart::Entry::createHomepage).connect([this] {
-        m_services.profiles.createHomepage();
-    }));
     m_connections.push_back(m_bar.signalClose().connect([this] { m_lock.menuBarClosed(); }));
 }
 

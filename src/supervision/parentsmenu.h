@@ -21,8 +21,8 @@ struct ProgramState;
 
 // The parents' menu behind its password: the lock of the menu, the three password dialogs (made here, in
 // the program's order of windows: the lock dialog, the set-password dialog, the change-password dialog)
-// and the parents' menu bar of the main window, whose lock entry, "Create homepage" and close picture
-// are answered here. The other entries are the main window's and the program's.
+// and the parents' menu bar of the main window, whose close picture is answered here. What the bar's
+// entries do is the program's table of commands.
 class ParentsMenu final : private MenuLock::Screen
 {
 public:

@@ -167,13 +167,13 @@ void ParentsMenuPart::setLockEntryText(const std::string& text)
 
 void ParentsMenuPart::entryClicked(Entry entry)
 {
-    auto& signal = signalEntry(entry);
-    if (signal.empty()) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the menu entry \"%s\" has nothing behind it yet",
-              labelTexts.at(static_cast<std::size_t>(entry)));
-        return;
-    }
-    guarded(labelTexts.at(static_cast<std::size_t>(entry)), [&signal] { signal.emit(); });
+    const std::size_t index = static_cast<std::size_t>(entry);
+    const std::string name = command::qualified(commandNames.at(index));
+    guarded(labelTexts.at(index), [this, &name] {
+        if (!m_bar.activate_action(name)) {
+            g_log(logDomain, G_LOG_LEVEL_WARNING, "the menu entry's command %s is missing", name.c_str());
+        }
+    });
 }
 
 void ParentsMenuPart::closeClicked()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/commandnames.h"
+
 #include <array>
 #include <gtkmm/box.h>
 #include <gtkmm/builder.h>
@@ -15,8 +17,8 @@ namespace zoobrix {
 
 // The parents' menu bar (Panel33): a dark-blue strip along the top of the main window, hidden until a
 // parent opens the menu, with seven entries (a small icon and a label each) laid out once when the window
-// is made, and a close picture at its right end. The part shows the bar and passes the clicks on; what an
-// entry does is decided by whoever answers its signal.
+// is made, and a close picture at its right end. The part shows the bar; a click on an entry activates the
+// entry's command by its name (core/commandnames.h), and the program's table of commands says what it does.
 class ParentsMenuPart
 {
 public:
@@ -33,6 +35,9 @@ public:
     static constexpr std::size_t entryCount = 7;
     static constexpr std::array<const char*, entryCount> labelTexts = {
         "Theme's", "Users", "Clocks", "Help", "Create homepage", "Lock menu", "Exit Zoobrix"};
+    static constexpr std::array<const char*, entryCount> commandNames = {
+        command::themes,         command::users,    command::clocks, command::help,
+        command::createHomepage, command::lockMenu, command::exit};
     static constexpr const char* closeHint = "Sluit menu";
 
     explicit ParentsMenuPart(const Glib::RefPtr<Gtk::Builder>& builder);
@@ -48,10 +53,6 @@ public:
     void entryClicked(Entry entry);
     void closeClicked();
 
-    sigc::signal<void()>& signalEntry(Entry entry)
-    {
-        return m_entrySignals.at(static_cast<std::size_t>(entry));
-    }
     sigc::signal<void()>& signalClose() { return m_close; }
 
     Gtk::Label& label(Entry entry) { return *m_labels.at(static_cast<std::size_t>(entry)); }
@@ -72,7 +73,6 @@ private:
     std::array<std::unique_ptr<Gtk::Label>, entryCount> m_labels;
     Gtk::Image m_closePicture;
     Glib::RefPtr<Gtk::CssProvider> m_style;
-    std::array<sigc::signal<void()>, entryCount> m_entrySignals;
     sigc::signal<void()> m_close;
     guint m_drawnTick = 0;
 };

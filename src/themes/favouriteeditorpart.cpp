@@ -325,6 +325,11 @@ void FavouriteEditorPart::addressChanged()
     }
 }
 
+void FavouriteEditorPart::browserFrameClicked()
+{
+    addressChanged();
+}
+
 void FavouriteEditorPart::saveFavourite()
 {
     const auto check = m_editor.saveFavourite(m_editAddress.get_text().raw(), m_editHint.get_text().raw(),

@@ -67,6 +67,8 @@ public:
     void removeFavourite();
     void moveFavouriteUp();
     void moveFavouriteDown();
+    // A click on the browser frame brings "Save" back while the edit page holds an address.
+    void browserFrameClicked();
 
     // The place shown on the edit page (clicked: by a click in the column).
     void showInEditor(int place, bool clicked);

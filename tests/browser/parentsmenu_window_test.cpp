@@ -4,16 +4,16 @@
 #include "browser/displaypart.h"
 #include "browser/profilehost.h"
 #include "profiles/profileapplication.h"
+#include "profiles/tgebruikersform.h"
+#include "programfixture.h"
 #include "supervision/clockspart.h"
 #include "supervision/desktopguard.h"
 #include "supervision/menubarlayout.h"
 #include "supervision/parentsmenu.h"
 #include "supervision/parentsmenupart.h"
 #include "supervision/passwordhash.h"
-#include "supervision/restartwatchdog.h"
 #include "supervision/ttijdklokform.h"
 #include "themes/themeareapart.h"
-#include "windowfixture.h"
 
 #include <ostream>
 
@@ -24,43 +24,32 @@ using namespace std::chrono_literals;
 using Entry = ParentsMenuPart::Entry;
 using Texts = std::vector<std::string>;
 
-constexpr int testIterations = 1000;
-
 // The main window with the parents' menu as the program wires it, its messages and questions recorded.
-class ParentsMenuTest : public WindowTest
+class ParentsMenuTest : public ProgramTest
 {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
+        ProgramTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        m_clockDialog = Ttijdklokform::create(context().timeClock, window().clocks().switchClock(),
-                                              [this](const std::string& text) { messages.push_back(text); });
-        m_watchdog = std::make_unique<RestartWatchdog>(m_programFolder, m_programFolder / "Glimmerwick");
-        m_host = std::make_unique<ProfileHost>(context(), window(), *m_clockDialog, *m_watchdog,
-                                               [this](const std::string& text) { messages.push_back(text); });
-        m_profiles = std::make_unique<ProfileApplication>(
-            state(), context().profile, context().folders,
-            ProfileApplication::Parts{*m_host, *m_host, *m_host, *m_host,
-                                      [this](const std::string& text) { messages.push_back(text); }});
-        makeMenu(dataFolder());
+        m_clockDialog = &program().clockDialog();
+        m_host = &program().profileHost();
+        m_profiles = &program().profiles();
+        m_menu = &program().parentsMenu();
     }
 
     void TearDown() override
     {
-        m_menu.reset();
-        m_profiles.reset();
-        m_host.reset();
-        m_clockDialog.reset();
-        WindowTest::TearDown();
+        m_ownMenu.reset();
+        ProgramTest::TearDown();
     }
 
+    // A parents' menu of the test's own over the window's bar, with its password file in another folder.
     void makeMenu(const std::filesystem::path& passwordFolder)
     {
-        m_menu.reset();
-        m_menu = std::make_unique<ParentsMenu>(
+        m_ownMenu = std::make_unique<ParentsMenu>(
             window().parentsMenu(),
             ParentsMenu::Services{state(), ParentPassword(passwordFolder, testIterations), *m_profiles,
                                   *m_host, *context().timers, window(), window(),
@@ -70,6 +59,7 @@ protected:
                                       questions.push_back(question);
                                       return answer;
                                   }});
+        m_menu = m_ownMenu.get();
     }
 
     ParentPassword password() const { return ParentPassword(dataFolder(), testIterations); }
@@ -103,14 +93,11 @@ protected:
         return dialog.control<Gtk::Entry>(id).get_text();
     }
 
-    std::unique_ptr<Ttijdklokform> m_clockDialog;
-    std::unique_ptr<RestartWatchdog> m_watchdog;
-    std::unique_ptr<ProfileHost> m_host;
-    std::unique_ptr<ProfileApplication> m_profiles;
-    std::unique_ptr<ParentsMenu> m_menu;
-    Texts messages;
-    Texts questions;
-    bool answer = false;
+    Ttijdklokform* m_clockDialog = nullptr;
+    ProfileHost* m_host = nullptr;
+    ProfileApplication* m_profiles = nullptr;
+    ParentsMenu* m_menu = nullptr;
+    std::unique_ptr<ParentsMenu> m_ownMenu;
 };
 
 // --- The menu bar -----------------------------------------------------------------------------------------
@@ -171,9 +158,13 @@ TEST_F(ParentsMenuTest, TheEntriesDoWhatTheyName)
     EXPECT_EQ(messages, Texts{"Homepage for anna created"});
     EXPECT_EQ(context().profile.StartURL, "file://" + m_startPage.string());
 
-    // Users and Help have no window behind them yet: nothing happens.
+    // Users opens the user manager, modal; Help says that the help is not installed here.
     part.entryClicked(Entry::users);
+    EXPECT_TRUE(program().userManager().get_visible());
+    EXPECT_TRUE(program().userManager().get_modal());
+    messages.clear();
     part.entryClicked(Entry::help);
+    EXPECT_EQ(messages, Texts{"The help is not installed on this computer."});
 
     // Exit ends the program although the profile refuses every other way.
     context().profile.Nieteruit = true;

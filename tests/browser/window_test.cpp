@@ -492,7 +492,7 @@ TEST_F(FirstRunTest, ActivationLoadsTheListsAndStartsTheWizardTimerOnTheFirstRun
     EXPECT_TRUE(std::filesystem::exists(m_root / "snapshot" / "blacklist.snapshot"));
     EXPECT_TRUE(refusedInAWebProcess("http://bad.example/pic.png"));
 
-    window().firstRunTimerTimer();
+    window().showFirstRunWizard();
     EXPECT_EQ(m_wizard.shown, 1);
     EXPECT_FALSE(state().firstRun);
     EXPECT_FALSE(window().firstRunTimerRunning());

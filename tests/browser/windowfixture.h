@@ -64,22 +64,21 @@ protected:
 
         auto media = std::make_unique<CountingMedia>();
         m_media = media.get();
-        m_context = std::make_unique<AppContext>(
-            AppContext::Services{makeTimers(), std::move(media), m_root / "snapshot" / "blacklist.snapshot"});
-        m_context->profile.StartURL = "file://" + m_startPage.string();
-        beforeCreation(*m_context);
-
         TForm1::Setup setup;
         setup.input.commonAppData = (m_root / "common").string();
         setup.input.programFolder = m_programFolder;
         setup.extensionFolder = ZOOBRIX_EXTENSION_DIR;
-        m_window = TForm1::create(*m_context, setup);
-        m_window->setNewUserWizard(&m_wizard);
-        m_window->sounds().signalStarted().connect(
+        createWindow(
+            AppContext::Services{makeTimers(), std::move(media), m_root / "snapshot" / "blacklist.snapshot"},
+            setup);
+        if (HasFatalFailure()) {
+            return;
+        }
+        window().sounds().signalStarted().connect(
             [this](const std::string& name) { sounds.push_back(name); });
-        m_window->browser().signalLoadFinished().connect([this] { ++m_pagesFinished; });
-        m_window->present();
-        ASSERT_TRUE(runUntil([this] { return m_window->is_active() && m_window->get_width() > 0; },
+        window().browser().signalLoadFinished().connect([this] { ++m_pagesFinished; });
+        window().present();
+        ASSERT_TRUE(runUntil([this] { return window().is_active() && window().get_width() > 0; },
                              std::chrono::seconds(10)));
         // The start page, the local page of the data folder, has been opened when the window was first shown.
         ASSERT_TRUE(waitForPages(1));
@@ -91,27 +90,44 @@ protected:
         runFor(std::chrono::milliseconds(20));
     }
 
+    // Makes the context and the main window alone; a fixture that builds the whole program makes them
+    // its way, and calls prepareContext() before the window exists.
+    virtual void createWindow(AppContext::Services services, const TForm1::Setup& setup)
+    {
+        m_context = std::make_unique<AppContext>(std::move(services));
+        prepareContext(*m_context);
+        m_window = TForm1::create(*m_context, setup);
+        m_window->setNewUserWizard(&m_wizard);
+        m_shownContext = m_context.get();
+        m_shownWindow = m_window.get();
+    }
+    void prepareContext(AppContext& context)
+    {
+        context.profile.StartURL = "file://" + m_startPage.string();
+        beforeCreation(context);
+    }
+
     // Changes the context before the window exists (the start user's profile, say).
     virtual void beforeCreation(AppContext&) {}
     // The timers of the clocks and the watcher; none: the main loop's.
     virtual std::unique_ptr<TimerSource> makeTimers() { return nullptr; }
 
-    TForm1& window() { return *m_window; }
-    AppContext& context() { return *m_context; }
-    ProgramState& state() { return m_context->state; }
-    const std::filesystem::path& dataFolder() const { return m_context->folders.dataFolder; }
+    TForm1& window() { return *m_shownWindow; }
+    AppContext& context() { return *m_shownContext; }
+    ProgramState& state() { return m_shownContext->state; }
+    const std::filesystem::path& dataFolder() const { return m_shownContext->folders.dataFolder; }
 
-    bool shown(const char* control) { return m_window->control(control).get_visible(); }
-    std::string text(const char* label) { return m_window->control<Gtk::Label>(label).get_text(); }
-    std::string entryText(const char* entry) { return m_window->control<Gtk::Entry>(entry).get_text(); }
+    bool shown(const char* control) { return window().control(control).get_visible(); }
+    std::string text(const char* label) { return window().control<Gtk::Label>(label).get_text(); }
+    std::string entryText(const char* entry) { return window().control<Gtk::Entry>(entry).get_text(); }
     void setEntry(const char* entry, const std::string& value)
     {
-        m_window->control<Gtk::Entry>(entry).set_text(value);
+        window().control<Gtk::Entry>(entry).set_text(value);
     }
     // Clicks a button as the user does (the button must be sensitive) and waits until its click is over.
     void click(const char* button)
     {
-        auto& widget = m_window->control<Gtk::Button>(button);
+        auto& widget = window().control<Gtk::Button>(button);
         ASSERT_TRUE(widget.is_sensitive()) << button;
         bool clicked = false;
         auto connection = widget.signal_clicked().connect([&] { clicked = true; }, false);
@@ -145,7 +161,7 @@ protected:
     // Presses Enter in an address box: the key reaches the box's text field, which passes it on.
     void pressEnter(const char* entry)
     {
-        auto& box = m_window->control<Gtk::Entry>(entry);
+        auto& box = window().control<Gtk::Entry>(entry);
         for (Gtk::Widget* child = box.get_first_child(); child != nullptr;
              child = child->get_next_sibling()) {
             if (GTK_IS_TEXT(child->gobj())) {
@@ -169,6 +185,9 @@ protected:
     CountingMedia* m_media = nullptr;
     FakeWizard m_wizard;
     std::unique_ptr<TForm1> m_window;
+    // The context and the main window the test works on, whoever made them.
+    AppContext* m_shownContext = nullptr;
+    TForm1* m_shownWindow = nullptr;
     std::vector<std::string> sounds;
     int m_pagesFinished = 0;
 };

@@ -37,8 +37,9 @@ public:
     std::filesystem::path themesFolder = "/nonexistent/themas";
     std::string activeTheme = "Dieren";
     std::filesystem::path dataFolder = "/data/zoobrix2";
+    std::filesystem::path programFolder = "/opt/zoobrix/bin";
     UrlLists lists{themesFolder, activeTheme};
-    FilterRules rules{profile, settings, lists, dataFolder};
+    FilterRules rules{profile, settings, lists, dataFolder, programFolder};
 };
 
 // ---- whitelist rule ("Kindvriendelijk" on) ----
@@ -67,6 +68,17 @@ TEST_P(WhitelistRuleTest, Decides)
     const FilterDecision d = f.rules.whitelistDecision(c.address);
     EXPECT_EQ(d.blocked, c.blocked) << d.describe();
     EXPECT_EQ(f.rules.blockedByWhitelist(c.address), c.blocked);
+}
+
+// Rules made without a program folder (the web processes', the command-line tool's) let no help page
+// through, whatever folder it lies in.
+TEST(FilterRulesWithoutProgramFolder, LetNoHelpPageThrough)
+{
+    FilterFixture f;
+    const FilterRules rules(f.profile, f.settings, f.lists, f.dataFolder);
+    EXPECT_TRUE(rules.blockedByWhitelist("file:///opt/zoobrix/bin/help/index.html"));
+    EXPECT_TRUE(rules.blockedByWhitelist("file:///help/index.html"));
+    EXPECT_FALSE(rules.blockedByWhitelist("file:///data/zoobrix2/zoobrix.htm"));
 }
 
 const Entries kids = {"kids.example"};
@@ -164,6 +176,12 @@ INSTANTIATE_TEST_SUITE_P(
         WhitelistCase{"other local file", {}, "file:///data/zoobrix2/other.htm", true},
         WhitelistCase{"local page with encoded slash", {}, "file:///data/zoobrix2%2Fzoobrix.htm", true},
         WhitelistCase{"system file", {}, "file:///etc/passwd", true},
+        WhitelistCase{"help page", {}, "file:///opt/zoobrix/bin/help/index.html", false},
+        WhitelistCase{"help page dots", {}, "file:///opt/zoobrix/bin/x/../help/index.html", false},
+        WhitelistCase{"help page with query", {}, "file:///opt/zoobrix/bin/help/index.html?a", true},
+        WhitelistCase{"other help file", {}, "file:///opt/zoobrix/bin/help/other.html", true},
+        WhitelistCase{"other program file", {}, "file:///opt/zoobrix/bin/zoobrix.ini", true},
+        WhitelistCase{"help page of another folder", {}, "file:///data/zoobrix2/help/index.html", true},
         WhitelistCase{"view-source", kids, "view-source:http://kids.example/", true},
         WhitelistCase{"chrome", kids, "chrome://settings", true},
         WhitelistCase{"devtools", kids, "devtools://devtools/x", true},
