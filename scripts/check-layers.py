@@ -11,12 +11,15 @@ import re
 import sys
 from pathlib import Path
 
-# Lowest first. A row names the folders whose headers the folder may include (itself always).
-LOGIC = ("core", "common", "platform")
+# Lowest first. A row names the folders whose headers the folder may include (itself always). Every folder
+# may include base, the bottom layer (text helpers, owning wrappers of C handles, logging), which includes
+# nothing of ours.
+LOGIC = ("core", "common", "platform", "base")
 ALLOWED = {
-    "platform": (),
-    "common": ("platform",),
-    "core": ("common", "platform"),
+    "base": (),
+    "platform": ("base",),
+    "common": ("platform", "base"),
+    "core": ("common", "platform", "base"),
     "themes": LOGIC,
     "profiles": ("themes",) + LOGIC,
     "filter": ("profiles", "themes") + LOGIC,
@@ -28,11 +31,11 @@ ALLOWED = {
     # Program updates: the parents' password, the progress window of the theme packages, the transfers.
     "updates": ("supervision", "filter", "profiles", "themes") + LOGIC,
     # The web engine's extension runs inside the web processes and judges by the filter's rules.
-    "platform/webextension": ("filter", "platform", "common"),
+    "platform/webextension": ("filter", "platform", "common", "base"),
     # Programs.
     "tools": ("filter", "profiles", "themes") + LOGIC,
     "installer": ("themes",) + LOGIC,
-    "watchdog": (),
+    "watchdog": ("base",),
     "browser": ("updates", "supervision", "quickmenu", "media", "filter", "profiles", "themes") + LOGIC,
 }
 

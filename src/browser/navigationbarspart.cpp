@@ -1,5 +1,6 @@
 #include "browser/navigationbarspart.h"
 
+#include "base/log.h"
 #include "browser/addressinput.h"
 #include "core/mainwindowhost.h"
 #include "core/programstate.h"
@@ -174,7 +175,7 @@ void NavigationBarsPart::layoutParentsBar()
 void NavigationBarsPart::showAddress()
 {
     const std::string address = m_host.currentAddress();
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "address boxes: %s", address.c_str());
+    logDebug("address boxes: %s", address.c_str());
     m_childBox.set_text(address);
     m_parentsBox.set_text(m_childBox.get_text());
 }

@@ -1,5 +1,6 @@
 #include "filter/reviewpart.h"
 
+#include "base/log.h"
 #include "core/mainwindowhost.h"
 #include "core/programstate.h"
 #include "filter/addresslist.h"
@@ -146,7 +147,7 @@ bool ReviewPart::saveUrlLists()
     if (m_services.subresourceFilter.saveUrlLists()) {
         return true;
     }
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the review's change of the lists was not saved");
+    logWarning("the review's change of the lists was not saved");
     showMessage(std::string(BlockedReview::listsNotSaved));
     return false;
 }

@@ -1,5 +1,8 @@
 #include "platform/browserview.h"
 
+#include "base/glibptr.h"
+#include "base/gobjectref.h"
+#include "base/log.h"
 #include "platform/engineguards.h"
 #include "platform/extensionprotocol.h"
 #include "platform/handlerguard.h"
@@ -59,15 +62,14 @@ using engine::text;
 // early-hints answer: a blocked site would be contacted although nothing of it is loaded.
 void switchOffPreconnection(WebKitSettings* settings)
 {
-    WebKitFeatureList* features = webkit_settings_get_all_features();
-    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-        WebKitFeature* feature = webkit_feature_list_get(features, i);
+    const OwnedPtr<WebKitFeatureList, webkit_feature_list_unref> features(webkit_settings_get_all_features());
+    for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
         const std::string name = text(webkit_feature_get_identifier(feature));
         if (name == "LinkPreconnect" || name == "LinkPreconnectEarlyHints") {
             webkit_settings_set_feature_enabled(settings, feature, FALSE);
         }
     }
-    webkit_feature_list_unref(features);
 }
 
 } // namespace
@@ -82,7 +84,7 @@ public:
 
     // The engine's address: the one it is asked for or loading as soon as a load is asked for, else the
     // page's.
-    std::string viewAddress() const { return text(webkit_web_view_get_uri(m_view)); }
+    std::string viewAddress() const { return text(webkit_web_view_get_uri(m_view.get())); }
     // Asks the engine for a load (load_uri, go_back, go_forward). The engine names the address asked for
     // as its own at once; the page shown stays until the new one commits.
     template <typename Ask> void askEngine(Ask&& ask)
@@ -126,11 +128,11 @@ public:
     Options m_options;
     // Held decisions answered after the view is gone find this empty.
     std::shared_ptr<Private*> m_self = std::make_shared<Private*>(this);
-    WebKitWebContext* m_context = nullptr;
-    WebKitNetworkSession* m_session = nullptr;
-    WebKitUserContentManager* m_content = nullptr;
-    WebKitUserStyleSheet* m_hideScrollBars = nullptr;
-    WebKitWebView* m_view = nullptr; // our reference
+    GObjectPtr<WebKitWebContext> m_context;
+    GObjectPtr<WebKitNetworkSession> m_session;
+    GObjectPtr<WebKitUserContentManager> m_content;
+    OwnedPtr<WebKitUserStyleSheet, webkit_user_style_sheet_unref> m_hideScrollBars;
+    GObjectPtr<WebKitWebView> m_view; // our reference
     Gtk::Widget* m_widget = nullptr; // its wrapper, which lives as long as the view
 
     std::deque<ExpectedNavigation> m_expected; // navigations we asked the engine for, oldest first
@@ -182,11 +184,11 @@ BrowserView::Private::Private(const Options& options) : m_options(options)
         g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", TRUE);
     }
 
-    m_context = webkit_web_context_new();
+    m_context.reset(webkit_web_context_new());
     // One window with one page, and Back now and then: the engine keeps no pages of other sites alive in
     // processes of their own for Back, and no spare processes for sites to come; memory caches stay small.
     // Back loads its page again (from the disk cache where it can).
-    webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+    webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     // The sandbox gives each web process a private /tmp and hides most of the file system: the folder of
     // the snapshot must be shared (read-only) before the first web process starts.
     if (!m_options.blacklistSnapshot.empty()) {
@@ -194,43 +196,45 @@ BrowserView::Private::Private(const Options& options) : m_options(options)
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         if (!folder.empty() && std::filesystem::is_directory(folder, ec)) {
-            webkit_web_context_add_path_to_sandbox(m_context, folder.c_str(), TRUE);
+            webkit_web_context_add_path_to_sandbox(m_context.get(), folder.c_str(), TRUE);
         }
     }
     if (!m_options.extensionFolder.empty()) {
-        webkit_web_context_set_web_process_extensions_directory(m_context, m_options.extensionFolder.c_str());
+        webkit_web_context_set_web_process_extensions_directory(m_context.get(),
+                                                                m_options.extensionFolder.c_str());
     }
     const std::string& snapshot = m_options.blacklistSnapshot.native();
     webkit_web_context_set_web_process_extensions_initialization_user_data(
-        m_context, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, snapshot.data(), snapshot.size(), 1));
+        m_context.get(), g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, snapshot.data(), snapshot.size(), 1));
 
     if (m_options.websiteDataFolder.empty()) {
-        m_session = webkit_network_session_new_ephemeral();
+        m_session.reset(webkit_network_session_new_ephemeral());
     } else {
         const std::string cache =
             m_options.websiteCacheFolder.empty() ? std::string() : m_options.websiteCacheFolder.native();
-        m_session = webkit_network_session_new(m_options.websiteDataFolder.c_str(),
-                                               cache.empty() ? nullptr : cache.c_str());
+        m_session.reset(webkit_network_session_new(m_options.websiteDataFolder.c_str(),
+                                                   cache.empty() ? nullptr : cache.c_str()));
         const std::filesystem::path cookies = m_options.websiteDataFolder / "cookies.sqlite";
-        webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(m_session),
-                                                     cookies.c_str(),
-                                                     WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+        webkit_cookie_manager_set_persistent_storage(
+            webkit_network_session_get_cookie_manager(m_session.get()), cookies.c_str(),
+            WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
     if (m_options.networkGuard.empty()) {
-        applyEnvironmentProxy(m_session);
+        applyEnvironmentProxy(m_session.get());
     } else {
         // Everything, of every scheme and to every host (this computer's included), goes through the guard.
         const char* noExceptions[] = {nullptr};
         WebKitNetworkProxySettings* proxy =
             webkit_network_proxy_settings_new(m_options.networkGuard.c_str(), noExceptions);
-        webkit_network_session_set_proxy_settings(m_session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+        webkit_network_session_set_proxy_settings(m_session.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
         webkit_network_proxy_settings_free(proxy);
     }
     // The last net under downloads: whatever the policy decisions let through is cancelled before it
     // has a file.
-    g_signal_connect(m_session, "download-started", G_CALLBACK(&Private::onDownloadStarted), this);
+    g_signal_connect(m_session.get(), "download-started", G_CALLBACK(&Private::onDownloadStarted), this);
 
-    WebKitSettings* settings = webkit_settings_new();
+    const GObjectPtr<WebKitSettings> ownedSettings(webkit_settings_new());
+    WebKitSettings* settings = ownedSettings.get();
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_fullscreen(settings, FALSE);
     // Every new window a page asks for, with or without a click, is judged in "create".
@@ -244,49 +248,44 @@ BrowserView::Private::Private(const Options& options) : m_options(options)
     webkit_settings_set_enable_page_cache(settings, FALSE);
     switchOffPreconnection(settings);
 
-    m_content = webkit_user_content_manager_new();
+    m_content.reset(webkit_user_content_manager_new());
 
-    auto* view = static_cast<GtkWidget*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context,
-                                                      "network-session", m_session, "settings", settings,
-                                                      "user-content-manager", m_content, nullptr));
-    g_object_unref(settings);
-    m_view = WEBKIT_WEB_VIEW(g_object_ref_sink(view));
+    auto* view = static_cast<GtkWidget*>(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(), "network-session", m_session.get(),
+                     "settings", settings, "user-content-manager", m_content.get(), nullptr));
+    m_view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
     // The wrapper of a widget that gtkmm did not make belongs to the widget: it goes when the view goes.
     m_widget = Glib::wrap(view);
     m_widget->set_expand(true);
 
-    g_signal_connect(m_view, "decide-policy", G_CALLBACK(&Private::onDecidePolicy), this);
-    g_signal_connect(m_view, "load-changed", G_CALLBACK(&Private::onLoadChanged), this);
-    g_signal_connect(m_view, "notify::uri", G_CALLBACK(&Private::onAddressChanged), this);
-    g_signal_connect(m_view, "load-failed", G_CALLBACK(&Private::onLoadFailed), this);
-    g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(&Private::onLoadFailedWithTlsErrors),
+    g_signal_connect(m_view.get(), "decide-policy", G_CALLBACK(&Private::onDecidePolicy), this);
+    g_signal_connect(m_view.get(), "load-changed", G_CALLBACK(&Private::onLoadChanged), this);
+    g_signal_connect(m_view.get(), "notify::uri", G_CALLBACK(&Private::onAddressChanged), this);
+    g_signal_connect(m_view.get(), "load-failed", G_CALLBACK(&Private::onLoadFailed), this);
+    g_signal_connect(m_view.get(), "load-failed-with-tls-errors",
+                     G_CALLBACK(&Private::onLoadFailedWithTlsErrors), this);
+    g_signal_connect(m_view.get(), "notify::estimated-load-progress", G_CALLBACK(&Private::onProgress), this);
+    g_signal_connect(m_view.get(), "mouse-target-changed", G_CALLBACK(&Private::onMouseTarget), this);
+    g_signal_connect(m_view.get(), "web-process-terminated", G_CALLBACK(&Private::onWebProcessTerminated),
                      this);
-    g_signal_connect(m_view, "notify::estimated-load-progress", G_CALLBACK(&Private::onProgress), this);
-    g_signal_connect(m_view, "mouse-target-changed", G_CALLBACK(&Private::onMouseTarget), this);
-    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(&Private::onWebProcessTerminated), this);
-    g_signal_connect(webkit_web_view_get_back_forward_list(m_view), "changed",
+    g_signal_connect(webkit_web_view_get_back_forward_list(m_view.get()), "changed",
                      G_CALLBACK(&Private::onHistoryChanged), this);
 
-    engine::guardAgainstPage(m_view);
-    g_signal_connect(m_view, "create", G_CALLBACK(&Private::onCreate), this);
+    engine::guardAgainstPage(m_view.get());
+    g_signal_connect(m_view.get(), "create", G_CALLBACK(&Private::onCreate), this);
 }
 
 BrowserView::Private::~Private()
 {
     *m_self = nullptr;
     // The view may outlive us inside its parent: nothing of it may call us any more.
-    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_view), this);
-    g_signal_handlers_disconnect_by_data(m_view, this);
-    g_signal_handlers_disconnect_by_data(m_session, this);
-    webkit_web_view_stop_loading(m_view);
-    // A parent that still holds the view keeps it (harmless now) until the parent goes.
-    g_object_unref(m_view);
-    if (m_hideScrollBars != nullptr) {
-        webkit_user_style_sheet_unref(m_hideScrollBars);
-    }
-    g_object_unref(m_content);
-    g_object_unref(m_session);
-    g_object_unref(m_context);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_view.get()), this);
+    g_signal_handlers_disconnect_by_data(m_view.get(), this);
+    g_signal_handlers_disconnect_by_data(m_session.get(), this);
+    webkit_web_view_stop_loading(m_view.get());
+    // A parent that still holds the view keeps it (harmless now) until the parent goes. The view goes
+    // first; the style sheet, the content manager, the session and the context follow as members.
+    m_view.reset();
 }
 
 void BrowserView::Private::expectNavigation(WebKitNavigationType type, std::string address)
@@ -314,15 +313,14 @@ class BrowserView::Private::Held final : public HeldNavigation
 {
 public:
     Held(WebKitPolicyDecision* decision, const std::shared_ptr<Private*>& view, std::string url, bool ours)
-        : m_decision(WEBKIT_POLICY_DECISION(g_object_ref(decision))), m_view(view), m_url(std::move(url)),
+        : m_decision(GObjectRef<WebKitPolicyDecision>::share(decision)), m_view(view), m_url(std::move(url)),
           m_ours(ours)
     {}
     ~Held() override
     {
         if (!m_answered) {
-            webkit_policy_decision_ignore(m_decision);
+            webkit_policy_decision_ignore(m_decision.get());
         }
-        g_object_unref(m_decision);
     }
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
@@ -334,17 +332,16 @@ public:
         }
         m_answered = true;
         const std::shared_ptr<Private*> view = m_view.lock();
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: held navigation to %s %s", m_url.c_str(),
-              cancel ? "refused" : "allowed");
+        logDebug("view: held navigation to %s %s", m_url.c_str(), cancel ? "refused" : "allowed");
         if (view && *view != nullptr) {
-            (*view)->finishNavigation(m_decision, m_url, m_ours, cancel);
+            (*view)->finishNavigation(m_decision.get(), m_url, m_ours, cancel);
         } else {
-            webkit_policy_decision_ignore(m_decision);
+            webkit_policy_decision_ignore(m_decision.get());
         }
     }
 
 private:
-    WebKitPolicyDecision* m_decision;
+    GObjectRef<WebKitPolicyDecision> m_decision;
     std::weak_ptr<Private*> m_view;
     std::string m_url;
     bool m_ours;
@@ -393,11 +390,11 @@ void BrowserView::Private::decideNavigation(WebKitPolicyDecision* decision)
         cancel = true;
     }
     *open = false;
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: navigation to %s (%s%s) %s", request.url.c_str(),
-          ours ? "ours" : "the page's", request.redirect ? ", redirect" : "",
-          *held    ? "held"
-          : cancel ? "refused"
-                   : "allowed");
+    logDebug("view: navigation to %s (%s%s) %s", request.url.c_str(), ours ? "ours" : "the page's",
+             request.redirect ? ", redirect" : "",
+             *held    ? "held"
+             : cancel ? "refused"
+                      : "allowed");
     if (!*held) {
         finishNavigation(decision, request.url, ours, cancel);
     }
@@ -488,8 +485,7 @@ GtkWidget* BrowserView::Private::onCreate(WebKitWebView*, WebKitNavigationAction
 void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
 {
     auto* d = static_cast<Private*>(self);
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: load event %d at %s", static_cast<int>(event),
-          d->viewAddress().c_str());
+    logDebug("view: load event %d at %s", static_cast<int>(event), d->viewAddress().c_str());
     switch (event) {
     case WEBKIT_LOAD_STARTED:
         if (d->m_pending && d->m_pending->allowed) {
@@ -528,8 +524,7 @@ void BrowserView::Private::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, 
             const PendingLoad dropped = *d->m_pending;
             d->m_pending.reset();
             if (dropped.retries < maxRetries) {
-                g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: %s was dropped by the engine; asked again",
-                      dropped.address.c_str());
+                logDebug("view: %s was dropped by the engine; asked again", dropped.address.c_str());
                 d->askFor(dropped.address, dropped.retries + 1);
             }
         }
@@ -569,8 +564,7 @@ gboolean BrowserView::Private::onLoadFailed(WebKitWebView*, WebKitLoadEvent, con
                               g_error_matches(error, WEBKIT_POLICY_ERROR,
                                               WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE));
     const std::string failing = text(address);
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: load of %s failed: %s", failing.c_str(),
-          error != nullptr ? error->message : "");
+    logDebug("view: load of %s failed: %s", failing.c_str(), error != nullptr ? error->message : "");
     if (d->m_pending &&
         (d->m_pending->loading || failing == d->m_pending->spelling || failing == d->m_pending->address)) {
         d->m_pending.reset(); // it failed: it was not dropped
@@ -656,11 +650,11 @@ Gtk::Widget& BrowserView::widget()
 
 void BrowserView::Private::askFor(const std::string& address, int retries)
 {
-    askEngine([&] { webkit_web_view_load_uri(m_view, address.c_str()); });
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "view: load asked for %s", address.c_str());
+    askEngine([&] { webkit_web_view_load_uri(m_view.get(), address.c_str()); });
+    logDebug("view: load asked for %s", address.c_str());
     // The engine shows the address it is about to load in its own spelling ("http://kids.example" becomes
     // "http://kids.example/"); that is the address its navigation decision will carry.
-    const char* pending = webkit_web_view_get_uri(m_view);
+    const char* pending = webkit_web_view_get_uri(m_view.get());
     const std::string spelling = pending != nullptr ? pending : address;
     expectNavigation(WEBKIT_NAVIGATION_TYPE_OTHER, spelling);
     m_pending = PendingLoad{address, spelling};
@@ -674,30 +668,30 @@ void BrowserView::navigateTo(const std::string& address)
 
 void BrowserView::goBack()
 {
-    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(d->m_view);
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(d->m_view.get());
     if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_back_item(list)) {
         d->expectNavigation(WEBKIT_NAVIGATION_TYPE_BACK_FORWARD,
                             text(webkit_back_forward_list_item_get_uri(item)));
         d->m_pending.reset();
-        d->askEngine([&] { webkit_web_view_go_back(d->m_view); });
+        d->askEngine([&] { webkit_web_view_go_back(d->m_view.get()); });
     }
 }
 
 void BrowserView::goForward()
 {
-    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(d->m_view);
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(d->m_view.get());
     if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_forward_item(list)) {
         d->expectNavigation(WEBKIT_NAVIGATION_TYPE_BACK_FORWARD,
                             text(webkit_back_forward_list_item_get_uri(item)));
         d->m_pending.reset();
-        d->askEngine([&] { webkit_web_view_go_forward(d->m_view); });
+        d->askEngine([&] { webkit_web_view_go_forward(d->m_view.get()); });
     }
 }
 
 void BrowserView::stopLoading()
 {
     d->m_pending.reset();
-    webkit_web_view_stop_loading(d->m_view);
+    webkit_web_view_stop_loading(d->m_view.get());
 }
 
 void BrowserView::refreshPage()
@@ -711,15 +705,15 @@ void BrowserView::refreshPage()
 
 void BrowserView::print()
 {
-    GtkPageSetup* setup = gtk_page_setup_new();
+    const GObjectPtr<GtkPageSetup> ownedSetup(gtk_page_setup_new());
+    GtkPageSetup* setup = ownedSetup.get();
     gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
     gtk_page_setup_set_top_margin(setup, printMarginMm, GTK_UNIT_MM);
     gtk_page_setup_set_bottom_margin(setup, printMarginMm, GTK_UNIT_MM);
     gtk_page_setup_set_left_margin(setup, printMarginMm, GTK_UNIT_MM);
     gtk_page_setup_set_right_margin(setup, printMarginMm, GTK_UNIT_MM);
-    WebKitPrintOperation* operation = webkit_print_operation_new(d->m_view);
+    WebKitPrintOperation* operation = webkit_print_operation_new(d->m_view.get());
     webkit_print_operation_set_page_setup(operation, setup);
-    g_object_unref(setup);
     // Printed without a dialog to the default printer; the operation keeps itself until it ends, and a
     // failure is not reported (an error in printing is ignored).
     g_signal_connect(operation, "finished",
@@ -763,20 +757,17 @@ void BrowserView::takeSnapshot(std::function<void(std::optional<PageSnapshot>)> 
 {
     auto* request = new SnapshotRequest{std::shared_ptr<void>(d->m_self, d->m_self.get()), std::move(done)};
     webkit_web_view_get_snapshot(
-        d->m_view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        d->m_view.get(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<SnapshotRequest> asked(static_cast<SnapshotRequest*>(data));
-            GError* error = nullptr;
-            GdkTexture* texture =
-                webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            GErrorPtr error;
+            const GObjectPtr<GdkTexture> texture(
+                webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, outPtr(error)));
             std::optional<PageSnapshot> snapshot;
-            if (texture != nullptr) {
-                snapshot = pixelsOf(texture);
-                g_object_unref(texture);
+            if (texture) {
+                snapshot = pixelsOf(texture.get());
             } else {
-                g_log(logDomain, G_LOG_LEVEL_DEBUG, "the engine made no picture of the page: %s",
-                      error != nullptr ? error->message : "no reason given");
-                g_clear_error(&error);
+                logWarning("the engine made no picture of the page: %s", messageOf(error));
             }
             const auto alive = std::static_pointer_cast<Private*>(asked->view.lock());
             if (alive && *alive != nullptr && asked->done) {
@@ -793,25 +784,24 @@ std::string BrowserView::currentAddress() const
 
 bool BrowserView::canGoBack() const
 {
-    return webkit_web_view_can_go_back(d->m_view);
+    return webkit_web_view_can_go_back(d->m_view.get());
 }
 
 bool BrowserView::canGoForward() const
 {
-    return webkit_web_view_can_go_forward(d->m_view);
+    return webkit_web_view_can_go_forward(d->m_view.get());
 }
 
 void BrowserView::setScrollBarsHidden(bool hidden)
 {
-    if (hidden && d->m_hideScrollBars == nullptr) {
-        d->m_hideScrollBars = webkit_user_style_sheet_new("html, body { overflow: hidden !important; }",
-                                                          WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                          WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-        webkit_user_content_manager_add_style_sheet(d->m_content, d->m_hideScrollBars);
-    } else if (!hidden && d->m_hideScrollBars != nullptr) {
-        webkit_user_content_manager_remove_style_sheet(d->m_content, d->m_hideScrollBars);
-        webkit_user_style_sheet_unref(d->m_hideScrollBars);
-        d->m_hideScrollBars = nullptr;
+    if (hidden && !d->m_hideScrollBars) {
+        d->m_hideScrollBars.reset(webkit_user_style_sheet_new(
+            "html, body { overflow: hidden !important; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
+        webkit_user_content_manager_add_style_sheet(d->m_content.get(), d->m_hideScrollBars.get());
+    } else if (!hidden && d->m_hideScrollBars) {
+        webkit_user_content_manager_remove_style_sheet(d->m_content.get(), d->m_hideScrollBars.get());
+        d->m_hideScrollBars.reset();
     }
 }
 
@@ -828,7 +818,7 @@ bool BrowserView::silent() const
 void BrowserView::refreshBlacklist()
 {
     webkit_web_context_send_message_to_all_extensions(
-        d->m_context, webkit_user_message_new(webextension::snapshotChangedMessage, nullptr));
+        d->m_context.get(), webkit_user_message_new(webextension::snapshotChangedMessage, nullptr));
 }
 
 sigc::signal<bool(const NavigationRequest&)>& BrowserView::signalNavigation()
@@ -869,8 +859,10 @@ sigc::signal<void()>& BrowserView::signalHistoryChanged()
 std::unique_ptr<HiddenBrowser> BrowserView::createHiddenBrowser()
 {
     Private* owner = d.get();
-    return std::unique_ptr<HiddenBrowser>(new HiddenBrowser(
-        d->m_view, [owner](const std::optional<std::string>& address) { owner->reportDownload(address); }));
+    return std::unique_ptr<HiddenBrowser>(
+        new HiddenBrowser(d->m_view.get(), [owner](const std::optional<std::string>& address) {
+            owner->reportDownload(address);
+        }));
 }
 
 sigc::signal<HiddenBrowser*(const NewWindowRequest&)>& BrowserView::signalNewWindow()

@@ -1,28 +1,16 @@
 #include "platform/desktoplauncher.h"
 
-#include "platform/handlerguard.h"
+#include "base/glibptr.h"
+#include "base/log.h"
 
 #include <gio/gio.h>
 #include <glib.h>
-#include <memory>
 #include <string_view>
 #include <system_error>
 
 namespace zoobrix {
 
 namespace {
-
-struct GObjectUnref
-{
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GErrorFree
-{
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
 // Characters that make an argument of an Exec line need quoting.
 constexpr std::string_view reservedCharacters = " \t\n\"'\\><~|&;$*?#()`";
@@ -33,16 +21,15 @@ bool usableName(std::string_view name)
            name.find('\0') == std::string_view::npos;
 }
 
-// Desktops that run launchers only once they trust them (GNOME's desktop icons) read this mark.
+// Desktops that run launchers only once they trust them (GNOME's desktop icons) read this mark. Other
+// desktops keep no such marks: a mark not set is no failure there.
 void markTrusted(const std::filesystem::path& file)
 {
-    GObjectPtr<GFile> handle(g_file_new_for_path(file.c_str()));
-    GError* raw = nullptr;
+    const GObjectPtr<GFile> handle(g_file_new_for_path(file.c_str()));
+    GErrorPtr error;
     if (!g_file_set_attribute_string(handle.get(), "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE,
-                                     nullptr, &raw)) {
-        ErrorPtr error(raw);
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the launcher %s could not be marked trusted: %s", file.c_str(),
-              error ? error->message : "no reason given");
+                                     nullptr, outPtr(error))) {
+        logDebug("the launcher %s could not be marked trusted: %s", file.c_str(), messageOf(error));
     }
 }
 
@@ -145,19 +132,16 @@ bool DesktopLauncher::create(const Target& target, std::string_view userName,
                              const std::filesystem::path& iconPng)
 {
     if (!usableName(userName) || target.desktopFolder.empty()) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "no launcher for the name \"%.*s\"",
-              static_cast<int>(userName.size()), userName.data());
+        logWarning("no launcher for the name \"%.*s\"", static_cast<int>(userName.size()), userName.data());
         return false;
     }
     std::error_code ec;
     std::filesystem::create_directories(target.desktopFolder, ec);
     const std::filesystem::path file = launcherFile(target, userName);
     const std::string text = entryText(target, userName, iconPng);
-    GError* raw = nullptr;
-    if (!g_file_set_contents(file.c_str(), text.data(), static_cast<gssize>(text.size()), &raw)) {
-        ErrorPtr error(raw);
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the launcher %s could not be written: %s", file.c_str(),
-              error ? error->message : "no reason given");
+    GErrorPtr error;
+    if (!g_file_set_contents(file.c_str(), text.data(), static_cast<gssize>(text.size()), outPtr(error))) {
+        logWarning("the launcher %s could not be written: %s", file.c_str(), messageOf(error));
         return false;
     }
     // Desktops start only launchers that may be executed.
@@ -168,8 +152,7 @@ bool DesktopLauncher::create(const Target& target, std::string_view userName,
                                      std::filesystem::perms::others_exec,
                                  ec);
     if (ec) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the launcher %s could not be made executable: %s", file.c_str(),
-              ec.message().c_str());
+        logWarning("the launcher %s could not be made executable: %s", file.c_str(), ec.message().c_str());
     }
     markTrusted(file);
     return true;

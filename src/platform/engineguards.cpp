@@ -1,6 +1,6 @@
 #include "platform/engineguards.h"
 
-#include "platform/handlerguard.h"
+#include "base/log.h"
 
 namespace zoobrix::engine {
 

@@ -1,5 +1,7 @@
 #include "platform/filteringproxy.h"
 
+#include "base/glibptr.h"
+#include "base/log.h"
 #include "platform/handlerguard.h"
 #include "platform/localpeer.h"
 #include "platform/proxyrequest.h"
@@ -20,33 +22,6 @@ namespace {
 constexpr std::size_t maxHeadSize = 64 * 1024;
 constexpr std::size_t maxLineSize = 4 * 1024;
 constexpr std::size_t bufferSize = 64 * 1024;
-
-struct ObjectUnref
-{
-    void operator()(gpointer object) const
-    {
-        if (object != nullptr) {
-            g_object_unref(object);
-        }
-    }
-};
-template <class T> using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
-
-struct ErrorFree
-{
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-
-void logDebug(const std::string& message)
-{
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "network guard: %s", message.c_str());
-}
-
-std::string messageOf(const GError* error)
-{
-    return error != nullptr ? error->message : "";
-}
 
 // Blocking writes to one side of a connection. The two threads of a connection may both write to the
 // engine's side (an answer of the upstream side, a refusal of ours): a stream takes one write at a time.
@@ -278,8 +253,8 @@ private:
 
     Judge m_refuses;
     UpstreamProxies m_upstream;
-    ObjectPtr<GSocket> m_listener;
-    ObjectPtr<GCancellable> m_stop;
+    GObjectPtr<GSocket> m_listener;
+    GObjectPtr<GCancellable> m_stop;
     std::uint16_t m_port = 0;
     std::thread m_acceptThread;
 
@@ -353,7 +328,8 @@ private:
     {
         const std::optional<ProxyRequest> request = ProxyRequest::parse(head);
         if (!request) {
-            logDebug("a request it cannot pass on safely: " + head.substr(0, head.find('\r')));
+            const std::string firstLine = head.substr(0, head.find('\r'));
+            logDebug("network guard: a request it cannot pass on safely: %s", firstLine.c_str());
             answer(400, "Bad Request");
             return Next::end;
         }
@@ -362,13 +338,14 @@ private:
             return Next::end;
         }
         if (m_proxy.refuses(request->address())) {
-            logDebug("refused " + request->address());
+            logDebug("network guard: refused %s", request->address().c_str());
             answer(403, "Forbidden");
             return Next::end;
         }
         if (m_upstream && request->origin() != m_origin) {
             // One connection, one site: the engine opens a new connection for another.
-            logDebug(request->origin() + " asked on a connection to " + m_origin);
+            logDebug("network guard: %s asked on a connection to %s", request->origin().c_str(),
+                     m_origin.c_str());
             return Next::end;
         }
         if (!m_upstream && !connectUpstream(*request)) {
@@ -465,38 +442,39 @@ private:
     {
         GCancellable* cancellable = m_cancellable.get();
         m_route = m_proxy.upstream().route(request.scheme(), request.host(), request.port(), cancellable);
-        ObjectPtr<GSocketClient> socketClient(g_socket_client_new());
-        GError* rawError = nullptr;
+        GObjectPtr<GSocketClient> socketClient(g_socket_client_new());
+        GErrorPtr error;
         GSocketConnection* connection = nullptr;
         switch (m_route.kind) {
         case UpstreamProxies::Route::Kind::direct: {
             g_socket_client_set_enable_proxy(socketClient.get(), FALSE);
-            ObjectPtr<GSocketConnectable> address(
+            GObjectPtr<GSocketConnectable> address(
                 g_network_address_new(request.host().c_str(), request.port()));
-            connection = g_socket_client_connect(socketClient.get(), address.get(), cancellable, &rawError);
+            connection =
+                g_socket_client_connect(socketClient.get(), address.get(), cancellable, outPtr(error));
             break;
         }
         case UpstreamProxies::Route::Kind::httpProxy: {
             g_socket_client_set_enable_proxy(socketClient.get(), FALSE);
-            ObjectPtr<GSocketConnectable> address(
+            GObjectPtr<GSocketConnectable> address(
                 g_network_address_new(m_route.proxyHost.c_str(), m_route.proxyPort));
-            connection = g_socket_client_connect(socketClient.get(), address.get(), cancellable, &rawError);
+            connection =
+                g_socket_client_connect(socketClient.get(), address.get(), cancellable, outPtr(error));
             break;
         }
         case UpstreamProxies::Route::Kind::other: {
-            ObjectPtr<GProxyResolver> only(g_simple_proxy_resolver_new(m_route.proxy.c_str(), nullptr));
+            GObjectPtr<GProxyResolver> only(g_simple_proxy_resolver_new(m_route.proxy.c_str(), nullptr));
             g_socket_client_set_proxy_resolver(socketClient.get(), only.get());
             const std::string host =
                 request.host().find(':') != std::string::npos ? "[" + request.host() + "]" : request.host();
             const std::string uri = request.scheme() + "://" + host + ":" + std::to_string(request.port());
             connection = g_socket_client_connect_to_uri(socketClient.get(), uri.c_str(), request.port(),
-                                                        cancellable, &rawError);
+                                                        cancellable, outPtr(error));
             break;
         }
         }
-        ErrorPtr error(rawError);
         if (connection == nullptr) {
-            logDebug("cannot reach " + request.origin() + ": " + messageOf(error.get()));
+            logDebug("network guard: cannot reach %s: %s", request.origin().c_str(), messageOf(error));
             return false;
         }
         m_upstream.reset(G_IO_STREAM(connection));
@@ -504,7 +482,7 @@ private:
             std::make_unique<StreamWriter>(g_io_stream_get_output_stream(m_upstream.get()), cancellable);
         m_origin = request.origin();
         if (m_route.kind == UpstreamProxies::Route::Kind::direct && connectsToUs(connection)) {
-            logDebug(request.origin() + " leads back to the guard");
+            logWarning("network guard: %s leads back to the guard", request.origin().c_str());
             return false;
         }
         return true;
@@ -513,7 +491,7 @@ private:
     // Whether a name led the connection back to the guard itself (which would pass it on again, forever).
     bool connectsToUs(GSocketConnection* connection) const
     {
-        ObjectPtr<GSocketAddress> remote(g_socket_connection_get_remote_address(connection, nullptr));
+        GObjectPtr<GSocketAddress> remote(g_socket_connection_get_remote_address(connection, nullptr));
         if (!remote || !G_IS_INET_SOCKET_ADDRESS(remote.get())) {
             return false;
         }
@@ -523,10 +501,10 @@ private:
     }
 
     Private& m_proxy;
-    ObjectPtr<GSocketConnection> m_client;
-    ObjectPtr<GCancellable> m_cancellable;
+    GObjectPtr<GSocketConnection> m_client;
+    GObjectPtr<GCancellable> m_cancellable;
     StreamWriter m_toClient;
-    ObjectPtr<GIOStream> m_upstream;
+    GObjectPtr<GIOStream> m_upstream;
     std::unique_ptr<StreamWriter> m_toUpstream;
     std::string m_origin;
     UpstreamProxies::Route m_route;
@@ -538,25 +516,25 @@ private:
 FilteringProxy::Private::Private(Judge refuses, UpstreamProxies upstream)
     : m_refuses(std::move(refuses)), m_upstream(std::move(upstream)), m_stop(g_cancellable_new())
 {
-    GError* rawError = nullptr;
+    GErrorPtr error;
     m_listener.reset(
-        g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &rawError));
-    ErrorPtr error(rawError);
+        g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, outPtr(error)));
     if (!m_listener) {
-        logDebug("no socket: " + messageOf(error.get()));
+        logWarning("network guard: no socket: %s", messageOf(error));
         return;
     }
-    ObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-    ObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), 0));
-    rawError = nullptr;
-    if (!g_socket_bind(m_listener.get(), address.get(), FALSE, &rawError) ||
-        !g_socket_listen(m_listener.get(), &rawError)) {
-        error.reset(rawError);
-        logDebug("cannot listen on 127.0.0.1: " + messageOf(error.get()));
+    GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+    GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), 0));
+    bool listening = g_socket_bind(m_listener.get(), address.get(), FALSE, outPtr(error));
+    if (listening) {
+        listening = g_socket_listen(m_listener.get(), outPtr(error));
+    }
+    if (!listening) {
+        logWarning("network guard: cannot listen on 127.0.0.1: %s", messageOf(error));
         m_listener.reset();
         return;
     }
-    ObjectPtr<GSocketAddress> bound(g_socket_get_local_address(m_listener.get(), nullptr));
+    GObjectPtr<GSocketAddress> bound(g_socket_get_local_address(m_listener.get(), nullptr));
     if (!bound) {
         m_listener.reset();
         return;
@@ -589,25 +567,24 @@ void FilteringProxy::Private::acceptLoop()
 {
     const uid_t self = getuid();
     while (!g_cancellable_is_cancelled(m_stop.get())) {
-        GError* rawError = nullptr;
-        ObjectPtr<GSocket> socket(g_socket_accept(m_listener.get(), m_stop.get(), &rawError));
-        ErrorPtr error(rawError);
+        GErrorPtr error;
+        GObjectPtr<GSocket> socket(g_socket_accept(m_listener.get(), m_stop.get(), outPtr(error)));
         reapFinished(false);
         if (!socket) {
             if (!g_cancellable_is_cancelled(m_stop.get())) {
-                logDebug("accept failed: " + messageOf(error.get()));
+                logWarning("network guard: accept failed: %s", messageOf(error));
                 // Out of descriptors, for instance: wait a moment instead of spinning.
                 g_usleep(G_USEC_PER_SEC / 20);
             }
             continue;
         }
-        ObjectPtr<GSocketAddress> remote(g_socket_get_remote_address(socket.get(), nullptr));
+        GObjectPtr<GSocketAddress> remote(g_socket_get_remote_address(socket.get(), nullptr));
         const std::uint16_t peerPort =
             remote && G_IS_INET_SOCKET_ADDRESS(remote.get())
                 ? g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(remote.get()))
                 : 0;
         if (LocalPeer::owner(peerPort, m_port) != self) {
-            logDebug("closed a connection of another user's process");
+            logWarning("network guard: closed a connection of another user's process");
             g_socket_close(socket.get(), nullptr);
             continue;
         }

@@ -1,5 +1,6 @@
 #include "platform/hiddenbrowser.h"
 
+#include "base/glibptr.h"
 #include "platform/engineguards.h"
 #include "platform/handlerguard.h"
 
@@ -30,7 +31,7 @@ public:
     static GtkWidget* refuseNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
     static gboolean readNamedSides(gpointer self);
 
-    WebKitWebView* m_view = nullptr; // our reference
+    GObjectPtr<WebKitWebView> m_view; // our reference
     Gtk::Widget* m_widget = nullptr; // its wrapper, which lives as long as the view
     DownloadReport m_reportDownload;
     bool m_failed = false; // the current load failed
@@ -48,18 +49,18 @@ HiddenBrowser::Private::Private(WebKitWebView* related, DownloadReport reportDow
     // A related view shares the main view's web process, network session, settings and content.
     auto* view =
         static_cast<GtkWidget*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, nullptr));
-    m_view = WEBKIT_WEB_VIEW(g_object_ref_sink(view));
+    m_view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
     m_widget = Glib::wrap(view);
     m_widget->set_expand(true);
-    webkit_web_view_set_is_muted(m_view, TRUE);
+    webkit_web_view_set_is_muted(m_view.get(), TRUE);
 
-    engine::guardAgainstPage(m_view);
+    engine::guardAgainstPage(m_view.get());
     // A pop-up cannot open pop-ups of its own.
-    g_signal_connect(m_view, "create", G_CALLBACK(&Private::refuseNewWindow), this);
-    g_signal_connect(m_view, "decide-policy", G_CALLBACK(&Private::onDecidePolicy), this);
-    g_signal_connect(m_view, "load-changed", G_CALLBACK(&Private::onLoadChanged), this);
-    g_signal_connect(m_view, "load-failed", G_CALLBACK(&Private::onLoadFailed), this);
-    g_signal_connect(m_view, "ready-to-show", G_CALLBACK(&Private::onReadyToShow), this);
+    g_signal_connect(m_view.get(), "create", G_CALLBACK(&Private::refuseNewWindow), this);
+    g_signal_connect(m_view.get(), "decide-policy", G_CALLBACK(&Private::onDecidePolicy), this);
+    g_signal_connect(m_view.get(), "load-changed", G_CALLBACK(&Private::onLoadChanged), this);
+    g_signal_connect(m_view.get(), "load-failed", G_CALLBACK(&Private::onLoadFailed), this);
+    g_signal_connect(m_view.get(), "ready-to-show", G_CALLBACK(&Private::onReadyToShow), this);
 }
 
 HiddenBrowser::Private::~Private()
@@ -67,10 +68,10 @@ HiddenBrowser::Private::~Private()
     if (m_namedSidesReader != 0) {
         g_source_remove(m_namedSidesReader);
     }
-    g_signal_handlers_disconnect_by_data(m_view, this);
-    webkit_web_view_stop_loading(m_view);
+    g_signal_handlers_disconnect_by_data(m_view.get(), this);
+    webkit_web_view_stop_loading(m_view.get());
     // The page goes with the view; a parent that still holds the view keeps it (harmless now).
-    g_object_unref(m_view);
+    m_view.reset();
     --aliveCount;
 }
 
@@ -132,7 +133,7 @@ gboolean HiddenBrowser::Private::readNamedSides(gpointer self)
     auto* d = static_cast<Private*>(self);
     d->m_namedSidesReader = 0;
     GdkRectangle geometry{0, 0, 0, 0};
-    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(d->m_view), &geometry);
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(d->m_view.get()), &geometry);
     d->m_namesWidth = geometry.width > 0;
     d->m_namesHeight = geometry.height > 0;
     return G_SOURCE_REMOVE;
@@ -172,7 +173,7 @@ Gtk::Widget& HiddenBrowser::widget()
 
 std::string HiddenBrowser::currentAddress() const
 {
-    return engine::text(webkit_web_view_get_uri(d->m_view));
+    return engine::text(webkit_web_view_get_uri(d->m_view.get()));
 }
 
 sigc::signal<void(int, int)>& HiddenBrowser::signalSizeRequested()
@@ -187,7 +188,7 @@ sigc::signal<void()>& HiddenBrowser::signalDocumentComplete()
 
 void* HiddenBrowser::engineView() const
 {
-    return d->m_view;
+    return d->m_view.get();
 }
 
 } // namespace zoobrix

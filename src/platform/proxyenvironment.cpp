@@ -1,5 +1,7 @@
 #include "platform/proxyenvironment.h"
 
+#include "base/text.h"
+
 #include <cstdlib>
 #include <initializer_list>
 #include <string_view>
@@ -8,23 +10,13 @@ namespace zoobrix {
 
 namespace {
 
-std::string_view trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 // The first of the variables that is set and not blank, trimmed.
 std::string firstValue(const ProxyEnvironment::Lookup& lookup, std::initializer_list<const char*> names)
 {
     for (const char* name : names) {
         const char* value = lookup(name);
-        if (value != nullptr && !trimmed(value).empty()) {
-            return std::string(trimmed(value));
+        if (value != nullptr && !trimmed(value, whitespace).empty()) {
+            return std::string(trimmed(value, whitespace));
         }
     }
     return {};
@@ -54,7 +46,8 @@ ProxyEnvironment ProxyEnvironment::read(const Lookup& lookup)
         if (end == std::string::npos) {
             end = noProxy.size();
         }
-        const std::string_view host = trimmed(std::string_view(noProxy).substr(start, end - start));
+        const std::string_view host =
+            trimmed(std::string_view(noProxy).substr(start, end - start), whitespace);
         if (host == "*") {
             proxies.noProxyForAll = true;
         } else if (!host.empty()) {

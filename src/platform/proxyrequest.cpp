@@ -1,5 +1,7 @@
 #include "platform/proxyrequest.h"
 
+#include "base/text.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -33,17 +35,6 @@ bool isTokenChar(char c)
 bool isToken(std::string_view text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), isTokenChar);
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 bool isDigits(std::string_view text)
@@ -162,7 +153,7 @@ std::optional<ProxyRequest> ProxyRequest::parse(std::string_view head)
             return std::nullopt;
         }
         const std::string_view name = line.substr(0, colon);
-        const std::string_view value = trimmed(line.substr(colon + 1));
+        const std::string_view value = trimmed(line.substr(colon + 1), spacesAndTabs);
         if (equalsIgnoringCase(name, "Content-Length")) {
             if (!isDigits(value) || value.size() > 18) {
                 return std::nullopt;
@@ -251,7 +242,7 @@ std::optional<ProxyRequest> ProxyRequest::parse(std::string_view head)
 std::optional<std::uint64_t> ProxyRequest::chunkSize(std::string_view line)
 {
     const std::size_t end = line.find(';');
-    const std::string_view digits = trimmed(line.substr(0, end));
+    const std::string_view digits = trimmed(line.substr(0, end), spacesAndTabs);
     if (digits.empty() || digits.size() > 15 || line.find_first_of("\r\n") != std::string_view::npos) {
         return std::nullopt;
     }

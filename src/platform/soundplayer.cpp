@@ -1,5 +1,7 @@
 #include "platform/soundplayer.h"
 
+#include "base/log.h"
+
 #include <system_error>
 #include <utility>
 
@@ -38,6 +40,7 @@ void SoundPlayer::play(std::string_view fileName)
         m_current = Gtk::MediaFile::create_for_filename(file.string());
         m_current->play();
     } catch (...) {
+        logHandlerFailure("a sound's start");
         m_current.reset();
         return;
     }

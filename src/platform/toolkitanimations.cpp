@@ -1,6 +1,6 @@
 #include "platform/toolkitanimations.h"
 
-#include "platform/handlerguard.h"
+#include "base/log.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +16,7 @@ void stopToolkitAnimations()
     }
     GtkSettings* settings = gtk_settings_get_default();
     if (settings == nullptr) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "no toolkit settings: the toolkit's animations stay");
+        logDebug("no toolkit settings: the toolkit's animations stay");
         return;
     }
     g_object_set(settings, "gtk-enable-animations", FALSE, "gtk-cursor-blink", FALSE, nullptr);

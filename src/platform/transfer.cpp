@@ -1,5 +1,8 @@
 #include "platform/transfer.h"
 
+#include "base/glibptr.h"
+#include "base/log.h"
+#include "base/text.h"
 #include "platform/handlerguard.h"
 
 #include <algorithm>
@@ -35,45 +38,21 @@ constexpr int pollTimeoutMs = 1000;
 // the 255 bytes a file name may have.
 constexpr std::size_t maxTemporaryStem = 200;
 
-void logDebug(const std::string& message)
-{
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "transfer: %s", message.c_str());
-}
-
 void initCurlOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
         if (code != CURLE_OK) {
-            logDebug(std::string("libcurl could not be set up: ") + curl_easy_strerror(code));
+            logWarning("transfer: libcurl could not be set up: %s", curl_easy_strerror(code));
         }
     });
 }
 
-struct EasyCleanup
-{
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-using EasyPtr = std::unique_ptr<CURL, EasyCleanup>;
-
-struct MultiCleanup
-{
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-using MultiPtr = std::unique_ptr<CURLM, MultiCleanup>;
-
-struct UrlCleanup
-{
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using UrlPtr = std::unique_ptr<CURLU, UrlCleanup>;
-
-struct CurlFree
-{
-    void operator()(char* text) const { curl_free(text); }
-};
-using CurlString = std::unique_ptr<char, CurlFree>;
+using EasyPtr = OwnedPtr<CURL, curl_easy_cleanup>;
+using MultiPtr = OwnedPtr<CURLM, curl_multi_cleanup>;
+using UrlPtr = OwnedPtr<CURLU, curl_url_cleanup>;
+using CurlString = OwnedPtr<char, curl_free>;
 
 // An address as far as the transfer needs it: its scheme (lower case) and a form fit for the log (without
 // a user name or password). Empty scheme: not an address.
@@ -102,18 +81,6 @@ ParsedAddress parseAddress(const std::string& address)
         parsed.forLog = CurlString(part).get();
     }
     return parsed;
-}
-
-std::string trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
@@ -229,12 +196,11 @@ void post(const std::shared_ptr<Shared>& shared, Event event)
         }
         shared->sourcePending = true;
     }
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, &deliverQueued, new std::shared_ptr<Shared>(shared),
+    const GSourcePtr source(g_idle_source_new());
+    g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+    g_source_set_callback(source.get(), &deliverQueued, new std::shared_ptr<Shared>(shared),
                           [](gpointer data) { delete static_cast<std::shared_ptr<Shared>*>(data); });
-    g_source_attach(source, g_main_context_default());
-    g_source_unref(source);
+    g_source_attach(source.get(), g_main_context_default());
 }
 
 // One worker's task and what it needs; owned by the transfer object, which outlives the worker.
@@ -293,7 +259,7 @@ CURLcode perform(Job& job, CURL* easy, bool& stopped)
     stopped = false;
     CURLMcode added = curl_multi_add_handle(job.multi.get(), easy);
     if (added != CURLM_OK) {
-        logDebug(std::string("could not start a request: ") + curl_multi_strerror(added));
+        logWarning("transfer: could not start a request: %s", curl_multi_strerror(added));
         return CURLE_FAILED_INIT;
     }
     CURLcode result = CURLE_OK;
@@ -316,7 +282,7 @@ CURLcode perform(Job& job, CURL* easy, bool& stopped)
             }
         }
         if (code != CURLM_OK) {
-            logDebug(std::string("a request broke down: ") + curl_multi_strerror(code));
+            logWarning("transfer: a request broke down: %s", curl_multi_strerror(code));
             result = CURLE_FAILED_INIT;
             ended = true;
         } else if (!ended && active == 0) {
@@ -533,7 +499,7 @@ void runFetch(Job& job)
         return; // cancelled: no event follows
     }
     if (result->status == TransferStatus::failed) {
-        logDebug("fetching " + job.parsed.forLog + " failed: " + result->error);
+        logWarning("transfer: fetching %s failed: %s", job.parsed.forLog.c_str(), result->error.c_str());
     }
     Event event;
     event.kind = Event::Kind::finished;
@@ -560,8 +526,8 @@ struct HeaderCollector
         if (colon == std::string_view::npos) {
             return bytes;
         }
-        const std::string name = trimmed(text.substr(0, colon));
-        const std::string value = trimmed(text.substr(colon + 1));
+        const std::string name(trimmed(text.substr(0, colon), whitespace));
+        const std::string value(trimmed(text.substr(colon + 1), whitespace));
         if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0 && self.result->contentType.empty()) {
             self.result->contentType = value;
         } else if (g_ascii_strcasecmp(name.c_str(), "Content-Length") == 0 && !self.result->contentLength) {
@@ -584,7 +550,8 @@ void runHead(Job& job)
             return;
         }
         if (!result.ok) {
-            logDebug("asking for the headers of " + job.parsed.forLog + " failed: " + result.error);
+            logWarning("transfer: asking for the headers of %s failed: %s", job.parsed.forLog.c_str(),
+                       result.error.c_str());
         }
         Event event;
         event.kind = Event::Kind::headDone;

@@ -1,6 +1,7 @@
 #include "platform/upstreamproxies.h"
 
-#include "platform/handlerguard.h"
+#include "base/glibptr.h"
+#include "base/log.h"
 
 #include <utility>
 #include <vector>
@@ -14,14 +15,14 @@ UpstreamProxies UpstreamProxies::fromEnvironment()
         return UpstreamProxies(environment);
     }
     UpstreamProxies proxies;
-    proxies.m_resolver = G_PROXY_RESOLVER(g_object_ref(g_proxy_resolver_get_default()));
+    proxies.m_resolver = GObjectRef<GProxyResolver>::share(g_proxy_resolver_get_default());
     return proxies;
 }
 
 UpstreamProxies::UpstreamProxies(const ProxyEnvironment& environment)
 {
     if (environment.noProxyForAll || !environment.namesProxy()) {
-        m_resolver = g_simple_proxy_resolver_new("direct://", nullptr);
+        m_resolver = GObjectRef<GProxyResolver>::adopt(g_simple_proxy_resolver_new("direct://", nullptr));
         return;
     }
     std::vector<gchar*> ignore;
@@ -30,8 +31,8 @@ UpstreamProxies::UpstreamProxies(const ProxyEnvironment& environment)
     }
     ignore.push_back(nullptr);
     // No default proxy: addresses of other schemes are reached directly.
-    m_resolver = g_simple_proxy_resolver_new("direct://", ignore.data());
-    auto* simple = G_SIMPLE_PROXY_RESOLVER(m_resolver);
+    m_resolver = GObjectRef<GProxyResolver>::adopt(g_simple_proxy_resolver_new("direct://", ignore.data()));
+    auto* simple = G_SIMPLE_PROXY_RESOLVER(m_resolver.get());
     if (!environment.httpProxy.empty()) {
         g_simple_proxy_resolver_set_uri_proxy(simple, "http", environment.httpProxy.c_str());
     }
@@ -40,50 +41,34 @@ UpstreamProxies::UpstreamProxies(const ProxyEnvironment& environment)
     }
 }
 
-UpstreamProxies::~UpstreamProxies()
-{
-    if (m_resolver != nullptr) {
-        g_object_unref(m_resolver);
-    }
-}
-
-UpstreamProxies::UpstreamProxies(UpstreamProxies&& other) noexcept
-    : m_resolver(std::exchange(other.m_resolver, nullptr))
-{}
-
-UpstreamProxies& UpstreamProxies::operator=(UpstreamProxies&& other) noexcept
-{
-    std::swap(m_resolver, other.m_resolver);
-    return *this;
-}
-
 UpstreamProxies::Route UpstreamProxies::route(const std::string& scheme, const std::string& host,
                                               std::uint16_t port, GCancellable* cancellable) const
 {
     Route route;
-    if (m_resolver == nullptr) {
+    if (!m_resolver) {
         return route;
     }
     const std::string hostPart = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     const std::string uri = scheme + "://" + hostPart + ":" + std::to_string(port);
-    GError* error = nullptr;
-    gchar** proxies = g_proxy_resolver_lookup(m_resolver, uri.c_str(), cancellable, &error);
-    if (proxies == nullptr) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "network guard: no proxy setting for %s (%s): direct",
-              uri.c_str(), error ? error->message : "");
-        g_clear_error(&error);
+    GErrorPtr error;
+    const GStrvPtr proxies(
+        g_proxy_resolver_lookup(m_resolver.get(), uri.c_str(), cancellable, outPtr(error)));
+    if (!proxies) {
+        // A proxy the settings name but that cannot be looked up is worth knowing of; a cancel is not.
+        if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            logDebug("network guard: the proxy lookup for %s was cancelled", uri.c_str());
+        } else {
+            logWarning("network guard: no proxy setting for %s (%s): direct", uri.c_str(), messageOf(error));
+        }
         return route;
     }
-    const std::string first = proxies[0] ? proxies[0] : "direct://";
-    g_strfreev(proxies);
+    const std::string first = proxies.get()[0] ? proxies.get()[0] : "direct://";
     if (first == "direct://") {
         return route;
     }
-    GUri* parsed = g_uri_parse(first.c_str(), G_URI_FLAGS_HAS_PASSWORD, nullptr);
+    const GUriPtr uriOfProxy(g_uri_parse(first.c_str(), G_URI_FLAGS_HAS_PASSWORD, nullptr));
+    GUri* parsed = uriOfProxy.get();
     if (parsed == nullptr || g_uri_get_host(parsed) == nullptr) {
-        if (parsed != nullptr) {
-            g_uri_unref(parsed);
-        }
         // A setting we cannot read is passed to GIO, which refuses it as the engine would.
         route.kind = Route::Kind::other;
         route.proxy = first;
@@ -100,10 +85,9 @@ UpstreamProxies::Route UpstreamProxies::route(const std::string& scheme, const s
         if (user != nullptr && *user != '\0') {
             // The parts come decoded ("%20" is a blank).
             const std::string credentials = std::string(user) + ":" + (password ? password : "");
-            gchar* encoded =
-                g_base64_encode(reinterpret_cast<const guchar*>(credentials.data()), credentials.size());
-            route.authorization = std::string("Basic ") + encoded;
-            g_free(encoded);
+            const GCharPtr encoded(
+                g_base64_encode(reinterpret_cast<const guchar*>(credentials.data()), credentials.size()));
+            route.authorization = std::string("Basic ") + encoded.get();
         }
     } else {
         route.kind = Route::Kind::other;
@@ -114,7 +98,6 @@ UpstreamProxies::Route UpstreamProxies::route(const std::string& scheme, const s
     if (route.kind == Route::Kind::other) {
         route.proxy = first; // GIO needs the user name and password of a SOCKS proxy
     }
-    g_uri_unref(parsed);
     return route;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/gobjectref.h"
 #include "platform/proxyenvironment.h"
 
 #include <cstdint>
@@ -34,9 +35,8 @@ public:
     static UpstreamProxies fromEnvironment();
     // The proxies the environment names (tests give their own).
     explicit UpstreamProxies(const ProxyEnvironment& environment);
-    ~UpstreamProxies();
-    UpstreamProxies(UpstreamProxies&& other) noexcept;
-    UpstreamProxies& operator=(UpstreamProxies&& other) noexcept;
+    UpstreamProxies(UpstreamProxies&& other) noexcept = default;
+    UpstreamProxies& operator=(UpstreamProxies&& other) noexcept = default;
     UpstreamProxies(const UpstreamProxies&) = delete;
     UpstreamProxies& operator=(const UpstreamProxies&) = delete;
 
@@ -46,12 +46,12 @@ public:
                 GCancellable* cancellable) const;
 
     // The resolver itself (not owned by the caller).
-    GProxyResolver* resolver() const { return m_resolver; }
+    GProxyResolver* resolver() const { return m_resolver.get(); }
 
 private:
     UpstreamProxies() = default;
 
-    GProxyResolver* m_resolver = nullptr; // owned (a reference)
+    GObjectRef<GProxyResolver> m_resolver;
 };
 
 } // namespace zoobrix

@@ -1,6 +1,7 @@
 #include "platform/watchdogprocess.h"
 
-#include "platform/handlerguard.h"
+#include "base/glibptr.h"
+#include "base/log.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -40,17 +41,15 @@ bool WatchdogProcess::start(const std::filesystem::path& watchdog, const std::fi
     }
     argv.push_back(nullptr);
 
-    GError* error = nullptr;
+    GErrorPtr error;
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib leaves no child behind for us to wait for: the watchdog
     // lives on its own.
     const gboolean started = g_spawn_async_with_pipes_and_fds(
         nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, &ownSession, nullptr, ends[1], -1, -1, nullptr,
-        nullptr, 0, nullptr, nullptr, nullptr, nullptr, &error);
+        nullptr, 0, nullptr, nullptr, nullptr, nullptr, outPtr(error));
     close(ends[1]);
     if (!started) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the restart watchdog could not start: %s",
-              error != nullptr ? error->message : "");
-        g_clear_error(&error);
+        logWarning("the restart watchdog could not start: %s", messageOf(error));
         close(ends[0]);
         return false;
     }

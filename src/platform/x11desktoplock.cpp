@@ -1,5 +1,7 @@
 #include "platform/x11desktoplock.h"
 
+#include "base/ownedptr.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,17 +16,8 @@ namespace zoobrix {
 
 namespace {
 
-// Owning wrappers of what Xlib hands out.
-struct XFreeDeleter
-{
-    void operator()(void* data) const
-    {
-        if (data != nullptr) {
-            XFree(data);
-        }
-    }
-};
-using XData = std::unique_ptr<unsigned char, XFreeDeleter>;
+// What Xlib hands out, given back with XFree.
+using XData = OwnedPtr<unsigned char, XFree>;
 
 // X errors (a window that is gone by the time it is asked about) are expected here and ignored.
 class ErrorTrap

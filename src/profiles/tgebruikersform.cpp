@@ -1,5 +1,6 @@
 #include "profiles/tgebruikersform.h"
 
+#include "base/log.h"
 #include "core/folders.h"
 #include "core/programstate.h"
 #include "platform/handlerguard.h"
@@ -303,8 +304,7 @@ void Tgebruikersform::showOver(Gtk::Window& parent)
         selectPage(*page);
     }
     present();
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the user manager is shown for \"%s\"",
-          m_services.state.activeUser.c_str());
+    logDebug("the user manager is shown for \"%s\"", m_services.state.activeUser.c_str());
 }
 
 void Tgebruikersform::activeChanged()
@@ -597,8 +597,7 @@ bool Tgebruikersform::closeRequested()
         break;
     }
     m_rules.applyOnClose();
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the user manager closed; the active user is \"%s\"",
-          m_services.state.activeUser.c_str());
+    logDebug("the user manager closed; the active user is \"%s\"", m_services.state.activeUser.c_str());
     // The next opening starts on the open-user page.
     selectPage(Page::openUser);
     return false;

@@ -1,5 +1,6 @@
 #include "supervision/parentsmenupart.h"
 
+#include "base/log.h"
 #include "platform/handlerguard.h"
 #include "platform/uiwidget.h"
 #include "supervision/menubarlayout.h"
@@ -111,13 +112,13 @@ void ParentsMenuPart::layOut()
         trace +=
             std::string(i == 0 ? "" : ", ") + labelTexts[i] + " at " + std::to_string(places[i].labelLeft);
     }
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the parents' menu bar: %s", trace.c_str());
+    logDebug("the parents' menu bar: %s", trace.c_str());
 }
 
 void ParentsMenuPart::show(bool visible)
 {
     if (visible != m_bar.get_visible()) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the parents' menu bar is %s", visible ? "shown" : "hidden");
+        logDebug("the parents' menu bar is %s", visible ? "shown" : "hidden");
     }
     m_bar.set_visible(visible);
     if (visible) {
@@ -142,7 +143,7 @@ void ParentsMenuPart::traceWhenDrawn()
                 return true;
             }
             m_drawnTick = 0;
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "the parents' menu bar is drawn");
+            logDebug("the parents' menu bar is drawn");
             return false;
         });
 }
@@ -169,8 +170,8 @@ void ParentsMenuPart::entryClicked(Entry entry)
 {
     auto& signal = signalEntry(entry);
     if (signal.empty()) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the menu entry \"%s\" has nothing behind it yet",
-              labelTexts.at(static_cast<std::size_t>(entry)));
+        logDebug("the menu entry \"%s\" has nothing behind it yet",
+                 labelTexts.at(static_cast<std::size_t>(entry)));
         return;
     }
     guarded(labelTexts.at(static_cast<std::size_t>(entry)), [&signal] { signal.emit(); });
