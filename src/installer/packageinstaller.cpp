@@ -35,8 +35,9 @@ PackageInstaller::Result PackageInstaller::install(const std::filesystem::path& 
 {
     const std::string name = ThemePackage::nameFromPackageFile(packagePath.string());
     const std::string into = target.empty() ? name : std::string(target);
+    // The user is told the failure with its reason; the log only traces it.
     const auto failed = [](const std::string& why) {
-        logWarning("the package was not installed: %s", why.c_str());
+        logDebug("the package was not installed: %s", why.c_str());
         return Result{false, std::string(failedText) + ": " + why};
     };
     if (!themesFolderExists()) {
