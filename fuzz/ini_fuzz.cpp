@@ -4,6 +4,7 @@
 // The input is the file (Windows-1252, as on disk), then a line "\n--\n", then the change: section, key
 // and value on three lines.
 
+#include "base/text.h"
 #include "common/inifile.h"
 #include "common/textfile.h"
 #include "common/windows1252.h"
@@ -19,15 +20,10 @@ namespace {
 using namespace zoobrix;
 using zoobrix::fuzz::check;
 
+// The file's blanks around names and values: spaces and tabs.
 std::string_view trimmed(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
+    return zoobrix::trimmed(s, spacesAndTabs);
 }
 
 // Names the written file can hold and read back as the same name: no line ends, no "=" or "]", not

@@ -5,7 +5,7 @@
 // address, origin and body), the address judged names the host the request goes to, and the head meant
 // for the server names that host and no other.
 
-#include "platform/proxyrequest.h"
+#include "platform/network/proxyrequest.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -14,11 +14,15 @@ if [ "${1:-}" = --fix ]; then
     clang-format -i "${files[@]}"
     exit 0
 fi
-bad=()
-for file in "${files[@]}"; do
-    [ -f "$file" ] || continue
-    clang-format --dry-run -Werror "$file" > /dev/null 2>&1 || bad+=("$file")
-done
+# One call for every file: clang-format names each place that differs as "file:line:column: error: ...".
+status=0
+report=$(clang-format --dry-run -Werror "${files[@]}" 2>&1) || status=$?
+mapfile -t bad < <(printf '%s\n' "$report" | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u)
+if [ "$status" -ne 0 ] && [ ${#bad[@]} -eq 0 ]; then
+    printf '%s\n' "$report" >&2
+    echo "clang-format failed" >&2
+    exit 2
+fi
 if [ ${#bad[@]} -gt 0 ]; then
     printf 'not formatted: %s\n' "${bad[@]}"
     echo "${#bad[@]} file(s) not formatted as .clang-format says: run scripts/check-format.sh --fix"

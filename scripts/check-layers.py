@@ -11,12 +11,21 @@ import re
 import sys
 from pathlib import Path
 
-# Lowest first. A row names the folders whose headers the folder may include (itself always).
-LOGIC = ("core", "common", "platform")
+# Lowest first. A row names the folders whose headers the folder may include (itself always). Every folder
+# may include base, the bottom layer (text helpers, owning wrappers of C handles, logging), which includes
+# nothing of ours.
+# The platform's folders: engine/ (the web engine) sits on network/ (the network guard in front of it);
+# desktop/ (the desktop session) stands beside them; the platform's own folder serves all three.
+PLATFORM = ("platform/engine", "platform/network", "platform/desktop", "platform")
+LOGIC = ("core", "common") + PLATFORM + ("base",)
 ALLOWED = {
-    "platform": (),
-    "common": ("platform",),
-    "core": ("common", "platform"),
+    "base": (),
+    "platform": ("base",),
+    "platform/network": ("platform", "base"),
+    "platform/desktop": ("platform", "base"),
+    "platform/engine": ("platform/network", "platform", "base"),
+    "common": PLATFORM + ("base",),
+    "core": ("common",) + PLATFORM + ("base",),
     "themes": LOGIC,
     "profiles": ("themes",) + LOGIC,
     "filter": ("profiles", "themes") + LOGIC,
@@ -27,12 +36,13 @@ ALLOWED = {
     "quickmenu": ("filter", "profiles", "themes") + LOGIC,
     # Program updates: the parents' password, the progress window of the theme packages, the transfers.
     "updates": ("supervision", "filter", "profiles", "themes") + LOGIC,
-    # The web engine's extension runs inside the web processes and judges by the filter's rules.
-    "platform/webextension": ("filter", "platform", "common"),
+    # The web engine's extension runs inside the web processes and judges by the filter's rules; it speaks
+    # the engine's side of the protocol between them.
+    "webextension": ("filter", "platform/engine", "platform", "common", "base"),
     # Programs.
     "tools": ("filter", "profiles", "themes") + LOGIC,
     "installer": ("themes",) + LOGIC,
-    "watchdog": (),
+    "watchdog": ("base",),
     "browser": ("updates", "supervision", "quickmenu", "media", "filter", "profiles", "themes") + LOGIC,
 }
 

@@ -11,8 +11,8 @@
 #include "filter/blacklistsnapshot.h"
 #include "filter/connectionjudge.h"
 #include "filter/urllists.h"
-#include "platform/browserview.h"
-#include "platform/filteringproxy.h"
+#include "platform/engine/browserview.h"
+#include "platform/network/filteringproxy.h"
 #include "profiles/userprofile.h"
 #include "support/enginebench.h"
 

@@ -5,8 +5,8 @@
 //
 //   popup_bench [--count N] [--runs R]
 
-#include "platform/browserview.h"
-#include "platform/hiddenbrowser.h"
+#include "platform/engine/browserview.h"
+#include "platform/engine/hiddenbrowser.h"
 #include "support/enginebench.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // context, the page through shared memory, the graphics device named to the engine), compiled in alone,
 // so that the two differ only in what Glimmerwick does beyond showing the page.
 
-#include "platform/toolkitsetup.h"
+#include "platform/desktop/toolkitsetup.h"
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>

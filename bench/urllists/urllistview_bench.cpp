@@ -18,7 +18,7 @@
 #include "filter/subresourcefilter.h"
 #include "filter/themelistaccess.h"
 #include "filter/urllists.h"
-#include "platform/toolkitsetup.h"
+#include "platform/desktop/toolkitsetup.h"
 #include "profiles/userprofile.h"
 #include "themes/taktiefthemaform.h"
 #include "themes/urllistpane.h"

@@ -1,9 +1,10 @@
 #include "browser/appcontext.h"
 
+#include "base/log.h"
 #include "media/mediaplayer.h"
-#include "platform/desktopplayer.h"
+#include "platform/desktop/desktopplayer.h"
+#include "platform/desktop/instancelock.h"
 #include "platform/glibtimersource.h"
-#include "platform/instancelock.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -39,8 +40,8 @@ std::filesystem::path snapshotFileOr(std::filesystem::path given)
         std::filesystem::permissions(cache, std::filesystem::perms::owner_all, ec);
     }
     if (ec || !std::filesystem::is_directory(folder, ec)) {
-        g_log("Zoobrix", G_LOG_LEVEL_DEBUG,
-              "No cache folder for the URL lists' index (%s): kept for this session", ec.message().c_str());
+        logWarning("No cache folder for the URL lists' index (%s): kept for this session",
+                   ec.message().c_str());
         return InstanceLock::runtimeFolder() / "zoobrix-blacklist" / "blacklist.snapshot";
     }
     return folder / "blacklist.snapshot";
@@ -61,7 +62,7 @@ AppContext::AppContext(Services services)
                    UpstreamProxies::fromEnvironment())
 {
     if (!networkGuard.listening()) {
-        g_warning("The network guard could not start: pages are not loaded.");
+        logWarning("The network guard could not start: pages are not loaded.");
     }
     if (mediaPlayer != nullptr) {
         // Films are fetched through the guard like every other request: every address is judged, and a

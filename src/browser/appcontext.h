@@ -9,7 +9,7 @@
 #include "filter/subresourcefilter.h"
 #include "filter/themelistaccess.h"
 #include "filter/urllists.h"
-#include "platform/filteringproxy.h"
+#include "platform/network/filteringproxy.h"
 #include "platform/repeatingtimer.h"
 #include "profiles/userprofile.h"
 #include "supervision/browsingclock.h"

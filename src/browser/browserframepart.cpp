@@ -1,7 +1,7 @@
 #include "browser/browserframepart.h"
 
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 
 #include <algorithm>
 #include <cmath>

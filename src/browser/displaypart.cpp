@@ -1,6 +1,6 @@
 #include "browser/displaypart.h"
 
-#include "platform/uiwidget.h"
+#include "platform/desktop/uiwidget.h"
 
 namespace zoobrix {
 

@@ -6,11 +6,11 @@
 #include "browser/program.h"
 #include "core/commonappdata.h"
 #include "core/maininitialiser.h"
+#include "platform/desktop/instancelock.h"
+#include "platform/desktop/toolkitanimations.h"
+#include "platform/desktop/toolkitsetup.h"
 #include "platform/handlerguard.h"
 #include "platform/heapsetup.h"
-#include "platform/instancelock.h"
-#include "platform/toolkitanimations.h"
-#include "platform/toolkitsetup.h"
 
 #include <charconv>
 #include <chrono>
@@ -121,7 +121,7 @@ int main(int argc, char* argv[])
     program.context().lists.setCheckDelay(std::chrono::seconds(10));
 
     // An error raised while an event is handled ends that handler there; the child sees nothing, the
-    // program goes on, and the error is logged (G_MESSAGES_DEBUG=Zoobrix shows it).
+    // program goes on, and the error is logged as a warning.
     Glib::add_exception_handler([] { zoobrix::logHandlerFailure("an event handler"); });
 
     application->signal_activate().connect([&] {

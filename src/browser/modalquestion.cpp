@@ -1,6 +1,6 @@
 #include "browser/modalquestion.h"
 
-#include "platform/messagebox.h"
+#include "platform/desktop/messagebox.h"
 
 namespace zoobrix {
 

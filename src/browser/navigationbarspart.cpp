@@ -1,13 +1,14 @@
 #include "browser/navigationbarspart.h"
 
+#include "base/log.h"
 #include "browser/addressinput.h"
 #include "core/mainwindowhost.h"
 #include "core/programstate.h"
 #include "filter/gateservices.h"
 #include "filter/subresourcefilter.h"
-#include "platform/browserview.h"
+#include "platform/desktop/uiwidget.h"
+#include "platform/engine/browserview.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 #include "profiles/userprofile.h"
 
 #include <algorithm>
@@ -174,7 +175,7 @@ void NavigationBarsPart::layoutParentsBar()
 void NavigationBarsPart::showAddress()
 {
     const std::string address = m_host.currentAddress();
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "address boxes: %s", address.c_str());
+    logDebug("address boxes: %s", address.c_str());
     m_childBox.set_text(address);
     m_parentsBox.set_text(m_childBox.get_text());
 }

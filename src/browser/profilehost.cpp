@@ -3,7 +3,7 @@
 #include "browser/appcontext.h"
 #include "browser/displaypart.h"
 #include "browser/tform1.h"
-#include "platform/browserview.h"
+#include "platform/engine/browserview.h"
 #include "supervision/clockspart.h"
 #include "supervision/desktopguard.h"
 #include "supervision/parentsmenupart.h"

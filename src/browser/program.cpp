@@ -1,5 +1,6 @@
 #include "browser/program.h"
 
+#include "base/log.h"
 #include "browser/helpopening.h"
 #include "browser/modalquestion.h"
 #include "browser/navigationbarspart.h"
@@ -8,10 +9,10 @@
 #include "core/maininitialiser.h"
 #include "filter/reviewpart.h"
 #include "filter/ttoevoeger.h"
-#include "platform/desktoplauncher.h"
+#include "platform/desktop/desktoplauncher.h"
+#include "platform/desktop/mailcomposer.h"
+#include "platform/desktop/modalrun.h"
 #include "platform/handlerguard.h"
-#include "platform/mailcomposer.h"
-#include "platform/modalrun.h"
 #include "profiles/profileapplication.h"
 #include "profiles/tgebruikersform.h"
 #include "profiles/tstartscherm.h"
@@ -410,7 +411,7 @@ void Program::openHelp()
         m_mainWindow->navigateTo(HelpOpening::addressOf(page));
         return;
     case HelpOpening::Way::notInstalled:
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "there is no help at %s", page.c_str());
+        logDebug("there is no help at %s", page.c_str());
         m_tell(*m_mainWindow, HelpOpening::notInstalledMessage);
         return;
     }

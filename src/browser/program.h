@@ -2,7 +2,7 @@
 
 #include "browser/appcontext.h"
 #include "browser/tform1.h"
-#include "platform/desktopbrowser.h"
+#include "platform/desktop/desktopbrowser.h"
 #include "supervision/passwordhash.h"
 #include "supervision/restartwatchdog.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/mainwindowhost.h"
 #include "filter/addresslist.h"
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 
 #include <algorithm>
 #include <glibmm/main.h>

@@ -1,5 +1,6 @@
 #include "common/inifile.h"
 
+#include "base/text.h"
 #include "common/atomicfile.h"
 #include "common/textfile.h"
 #include "common/windows1252.h"
@@ -9,16 +10,10 @@
 namespace zoobrix {
 namespace {
 
-constexpr std::string_view blanks = " \t";
-
+// Blanks around names, values and section headers: spaces and tabs.
 std::string_view trim(std::string_view s)
 {
-    const std::size_t first = s.find_first_not_of(blanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = s.find_last_not_of(blanks);
-    return s.substr(first, last - first + 1);
+    return trimmed(s, spacesAndTabs);
 }
 
 // The name of a section header line ("[name]"), or nothing when the line is not one.

@@ -1,5 +1,6 @@
 #include "filter/blacklistsnapshot.h"
 
+#include "base/log.h"
 #include "common/atomicfile.h"
 #include "common/filenames.h"
 #include "common/textfile.h"
@@ -133,8 +134,7 @@ bool BlacklistSnapshot::readSettings()
         std::string why;
         base = CompiledIndex::open(m_folder / *index, false, &why);
         if (!base) {
-            g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "The blacklist index %s is not used: %s",
-                  (m_folder / *index).c_str(), why.c_str());
+            logWarning("The blacklist index %s is not used: %s", (m_folder / *index).c_str(), why.c_str());
             return false;
         }
         if (base->generation() != *generation) {
@@ -167,6 +167,7 @@ bool BlacklistSnapshot::refresh()
             clear();
         }
     } catch (...) {
+        logHandlerFailure("reading the blacklist snapshot");
         clear();
     }
     return m_loaded;
@@ -180,6 +181,7 @@ bool BlacklistSnapshot::refusesSubresource(std::string_view address, std::string
         const FilterDecision decision = m_rules.blacklistDecision(address, FrameContext{true, pageAddress});
         return decision.blocked && decision.reason != FilterReason::schemeNotAllowed;
     } catch (...) {
+        logHandlerFailure("a subresource's blacklist decision");
         return false;
     }
 }

@@ -60,6 +60,16 @@ std::uint64_t headerChecksum(const char* room, std::size_t checksumAt)
     return hashBytes(copy, headerSpace, 0x5A42584C);
 }
 
+Header newHeader(std::uint64_t generation)
+{
+    Header header{};
+    std::memcpy(header.magic, magicBytes, sizeof(magicBytes));
+    header.version = formatVersion;
+    header.headerBytes = sizeof(Header);
+    header.generation = generation;
+    return header;
+}
+
 void sealHeader(Header& header, std::string& room)
 {
     room.assign(headerSpace, '\0');
@@ -72,11 +82,7 @@ std::string emptyBlock(std::uint64_t generation)
 {
     // Each list holds only the end of its (empty) text order: one uint32, padded to eight bytes.
     constexpr std::size_t listBytes = 8;
-    Header header{};
-    std::memcpy(header.magic, magicBytes, sizeof(magicBytes));
-    header.version = formatVersion;
-    header.headerBytes = sizeof(Header);
-    header.generation = generation;
+    Header header = newHeader(generation);
     std::size_t at = headerSpace;
     for (ListHeader& l : header.lists) {
         l.orderOffset = at;

@@ -80,6 +80,8 @@ std::uint64_t bodyChecksum(const char* data, std::size_t size);
 // The checksum of the header's whole room (its padding too), with the checksum's own field taken as 0.
 std::uint64_t headerChecksum(const char* room, std::size_t checksumAt);
 
+// A header of this format and generation, every place and checksum still zero.
+Header newHeader(std::uint64_t generation);
 // Puts header (its checksum computed) into the header's room of a block.
 void sealHeader(Header& header, std::string& room);
 

@@ -1,5 +1,6 @@
 #include "filter/compiledindexwriter.h"
 
+#include "base/log.h"
 #include "filter/bytehash.h"
 #include "filter/compiledindexformat.h"
 #include "filter/urlentry.h"
@@ -217,7 +218,7 @@ CompiledIndexWriter::compile(const std::array<const Source*, listCount>& sources
                 workers.emplace_back(work, t);
             }
         } catch (const std::system_error& e) {
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "The URL lists are compiled by fewer threads: %s", e.what());
+            logDebug("The URL lists are compiled by fewer threads: %s", e.what());
         }
         work(0);
         for (std::thread& worker : workers) {
@@ -337,11 +338,7 @@ CompiledIndexWriter::compile(const std::array<const Source*, listCount>& sources
     }
 
     // The header, with the checksum of everything after it.
-    Header header{};
-    std::memcpy(header.magic, magicBytes, sizeof(magicBytes));
-    header.version = formatVersion;
-    header.headerBytes = sizeof(Header);
-    header.generation = generation;
+    Header header = newHeader(generation);
     std::size_t at = headerSpace;
     for (std::size_t k = 0; k < listCount; ++k) {
         const Compiled::List& w = c.lists[k];

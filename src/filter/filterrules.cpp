@@ -1,5 +1,6 @@
 #include "filter/filterrules.h"
 
+#include "base/percentdecoding.h"
 #include "common/programsettings.h"
 #include "core/folders.h"
 #include "filter/asciitext.h"
@@ -90,14 +91,11 @@ bool FilterRules::isLocalPage(const ParsedUrl& url) const
     }
     std::string path;
     for (std::size_t i = 0; i < url.path.size(); ++i) {
-        if (url.path[i] == '%' && i + 2 < url.path.size() && ascii::hexValue(url.path[i + 1]) >= 0 &&
-            ascii::hexValue(url.path[i + 2]) >= 0) {
-            const auto byte =
-                static_cast<char>(ascii::hexValue(url.path[i + 1]) * 16 + ascii::hexValue(url.path[i + 2]));
-            if (byte == '/' || byte == '\0') {
+        if (const auto byte = percentEscapeAt(url.path, i)) {
+            if (*byte == '/' || *byte == '\0') {
                 return false;
             }
-            path += byte;
+            path += *byte;
             i += 2;
         } else {
             path += url.path[i];

@@ -1,7 +1,7 @@
 #include "filter/gatepart.h"
 
 #include "core/mainwindowhost.h"
-#include "platform/browserview.h"
+#include "platform/engine/browserview.h"
 
 #include <memory>
 #include <optional>

@@ -1,5 +1,8 @@
 #include "filter/hostparser.h"
 
+#include "base/ownedptr.h"
+#include "base/percentdecoding.h"
+#include "base/text.h"
 #include "filter/asciitext.h"
 
 #include <algorithm>
@@ -45,7 +48,7 @@ std::optional<std::uint64_t> parseIpv4Number(std::string_view part)
     constexpr std::uint64_t cap = std::uint64_t{1} << 32;
     std::uint64_t value = 0;
     for (const char c : part) {
-        const int digit = ascii::hexValue(c);
+        const int digit = hexDigitValue(c);
         if (digit < 0 || digit >= radix) {
             return std::nullopt;
         }
@@ -154,8 +157,8 @@ std::optional<Ipv6Address> parseIpv6(std::string_view input)
         }
         unsigned value = 0;
         std::size_t length = 0;
-        while (length < 4 && !atEnd(p) && ascii::hexValue(at(p)) >= 0) {
-            value = value * 16 + static_cast<unsigned>(ascii::hexValue(at(p)));
+        while (length < 4 && !atEnd(p) && hexDigitValue(at(p)) >= 0) {
+            value = value * 16 + static_cast<unsigned>(hexDigitValue(at(p)));
             ++p;
             ++length;
         }
@@ -362,22 +365,6 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
-std::string percentDecode(std::string_view input)
-{
-    std::string out;
-    out.reserve(input.size());
-    for (std::size_t i = 0; i < input.size(); ++i) {
-        if (input[i] == '%' && i + 2 < input.size() && ascii::hexValue(input[i + 1]) >= 0 &&
-            ascii::hexValue(input[i + 2]) >= 0) {
-            out += static_cast<char>(ascii::hexValue(input[i + 1]) * 16 + ascii::hexValue(input[i + 2]));
-            i += 2;
-        } else {
-            out += input[i];
-        }
-    }
-    return out;
-}
-
 bool needsIdna(std::string_view domain)
 {
     for (const char c : domain) {
@@ -395,20 +382,15 @@ bool needsIdna(std::string_view domain)
     return false;
 }
 
-struct IdnaCloser
-{
-    void operator()(UIDNA* idna) const { uidna_close(idna); }
-};
-
 // UTS 46 processing as the URL Standard asks for it: non-transitional, bidi and joiner checks on, no
 // hyphen or length checks, no STD3 rules.
 std::optional<std::string> domainToAscii(const std::string& domain)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UIDNA, IdnaCloser> idna(uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
-                                                                      UIDNA_NONTRANSITIONAL_TO_ASCII |
-                                                                      UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                                                                  &status));
+    const OwnedPtr<UIDNA, uidna_close> idna(uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
+                                                                UIDNA_NONTRANSITIONAL_TO_ASCII |
+                                                                UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                                                            &status));
     if (U_FAILURE(status) || !idna) {
         return std::nullopt;
     }
@@ -487,7 +469,7 @@ std::optional<ParsedHost> parseHost(std::string_view input, bool special)
         ascii.resize(input.size());
         std::transform(input.begin(), input.end(), ascii.begin(), ascii::toLower);
     } else {
-        const std::string domain = percentDecode(input);
+        const std::string domain = percentDecoded(input);
         if (!isValidUtf8(domain)) {
             return std::nullopt;
         }

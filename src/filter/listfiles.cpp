@@ -1,5 +1,6 @@
 #include "filter/listfiles.h"
 
+#include "base/log.h"
 #include "common/atomicfile.h"
 #include "common/filenames.h"
 #include "common/textfile.h"
@@ -72,8 +73,7 @@ std::optional<std::filesystem::path> ListFiles::locate(UrlListKind kind, FileSta
 {
     const std::string name = fileName(m_activeTheme, kind);
     if (!isValidFileName(name)) {
-        g_log(logDomain, G_LOG_LEVEL_WARNING, "The theme's name \"%s\" cannot name a URL list file",
-              m_activeTheme.c_str());
+        logWarning("The theme's name \"%s\" cannot name a URL list file", m_activeTheme.c_str());
         return std::nullopt;
     }
     // The exact spelling wins when it exists, as it does in resolveNoCase; only a missing one needs the
@@ -112,7 +112,7 @@ bool ListFiles::read(const std::filesystem::path& file, EntryList& entries)
     EntrySink sink(entries);
     if (!readTextLinesInto(file, sink)) {
         entries.clear();
-        g_log(logDomain, G_LOG_LEVEL_WARNING, "The URL list %s could not be read", file.c_str());
+        logWarning("The URL list %s could not be read", file.c_str());
         return false;
     }
     bool sorted = true;
@@ -129,8 +129,7 @@ ListFiles::Saved ListFiles::save(UrlListKind kind, ListEntries::List& s, const C
 {
     const std::string name = fileName(m_activeTheme, kind);
     if (!isValidFileName(name)) {
-        g_log(logDomain, G_LOG_LEVEL_WARNING, "The theme's name \"%s\" cannot name a URL list file",
-              m_activeTheme.c_str());
+        logWarning("The theme's name \"%s\" cannot name a URL list file", m_activeTheme.c_str());
         return Saved::failed;
     }
     std::filesystem::path path = resolveNoCase(m_themesFolder, name);
@@ -146,8 +145,7 @@ ListFiles::Saved ListFiles::save(UrlListKind kind, ListEntries::List& s, const C
         onDisk = readFileBytes(path);
         const FileStamp now = FileStamp::of(path);
         if (now.exists && now != s.stamp) {
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "%s was replaced since it was read; not written over",
-                  path.c_str());
+            logDebug("%s was replaced since it was read; not written over", path.c_str());
             return Saved::leftAlone;
         }
     }
@@ -159,8 +157,7 @@ ListFiles::Saved ListFiles::save(UrlListKind kind, ListEntries::List& s, const C
     if (onDisk != bytes) {
         std::error_code ec;
         if (!writeFileAtomically(path, bytes, &ec)) {
-            g_log(logDomain, G_LOG_LEVEL_WARNING, "The URL list %s could not be saved: %s", path.c_str(),
-                  ec.message().c_str());
+            logWarning("The URL list %s could not be saved: %s", path.c_str(), ec.message().c_str());
             return Saved::failed;
         }
     }

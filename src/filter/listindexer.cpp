@@ -1,5 +1,6 @@
 #include "filter/listindexer.h"
 
+#include "base/log.h"
 #include "filter/compiledindexwriter.h"
 #include "filter/listfiles.h"
 #include "platform/handlerguard.h"
@@ -102,8 +103,8 @@ void ListIndexer::forgetSources() const
     std::error_code ec;
     std::filesystem::remove(ListSources::fileFor(m_indexFile), ec);
     if (ec) {
-        g_log(logDomain, G_LOG_LEVEL_WARNING, "%s could not be removed: %s",
-              ListSources::fileFor(m_indexFile).c_str(), ec.message().c_str());
+        logWarning("%s could not be removed: %s", ListSources::fileFor(m_indexFile).c_str(),
+                   ec.message().c_str());
     }
 }
 
@@ -128,19 +129,17 @@ ListIndexer::makeIndex(const std::array<const CompiledIndexWriter::Source*, list
                         record.lists[k] = *sources[k];
                     }
                     if (!record.write(ListSources::fileFor(indexFile))) {
-                        g_log(logDomain, G_LOG_LEVEL_WARNING,
-                              "%s was not written: the next start reads and compiles the URL lists again",
-                              ListSources::fileFor(indexFile).c_str());
+                        logWarning(
+                            "%s was not written: the next start reads and compiles the URL lists again",
+                            ListSources::fileFor(indexFile).c_str());
                     }
                 }
                 return index;
             }
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "Writing the URL lists' index %s failed: %s",
-                  indexFile.c_str(), why.c_str());
+            logDebug("Writing the URL lists' index %s failed: %s", indexFile.c_str(), why.c_str());
         }
-        g_log(logDomain, G_LOG_LEVEL_WARNING,
-              "The URL lists' index %s was not written (%s); the lists are indexed in memory only",
-              indexFile.c_str(), why.c_str());
+        logWarning("The URL lists' index %s was not written (%s); the lists are indexed in memory only",
+                   indexFile.c_str(), why.c_str());
     }
     return CompiledIndex::fromBytes(CompiledIndexWriter::build(lists, CompiledIndexWriter::newGeneration()),
                                     false);
@@ -157,7 +156,7 @@ void ListIndexer::startFold(std::shared_ptr<const std::array<EntryList, listCoun
         try {
             result.base = makeIndex({&(*lists)[0], &(*lists)[1], &(*lists)[2]}, file, sources);
         } catch (const std::exception& e) {
-            g_log(logDomain, G_LOG_LEVEL_WARNING, "The URL lists' new index was not built: %s", e.what());
+            logWarning("The URL lists' new index was not built: %s", e.what());
         }
         if (ready) {
             ready();
@@ -227,8 +226,7 @@ void ListIndexer::startLoad(std::array<std::optional<Loaded>, listCount> toRead,
                     break;
                 }
                 if (attempt == maxAttempts) {
-                    g_log(logDomain, G_LOG_LEVEL_WARNING,
-                          "The URL lists kept changing while they were read; taken as last read");
+                    logWarning("The URL lists kept changing while they were read; taken as last read");
                     break;
                 }
             }
@@ -247,11 +245,11 @@ void ListIndexer::startLoad(std::array<std::optional<Loaded>, listCount> toRead,
             result.base = makeIndex(sources, file, builtFrom);
             result.loaded = std::move(toRead);
             const auto built = std::chrono::steady_clock::now();
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "URL lists read in %.0f ms, their index built in %.0f ms",
-                  std::chrono::duration<double, std::milli>(read - start).count(),
-                  std::chrono::duration<double, std::milli>(built - read).count());
+            logDebug("URL lists read in %.0f ms, their index built in %.0f ms",
+                     std::chrono::duration<double, std::milli>(read - start).count(),
+                     std::chrono::duration<double, std::milli>(built - read).count());
         } catch (const std::exception& e) {
-            g_log(logDomain, G_LOG_LEVEL_WARNING, "The URL lists were not loaded: %s", e.what());
+            logWarning("The URL lists were not loaded: %s", e.what());
         }
         if (ready) {
             ready();
@@ -277,11 +275,11 @@ ListIndexer::takeCurrent(const std::array<std::optional<Loaded>, listCount>& toR
     std::string why;
     std::shared_ptr<const CompiledIndex> index = CompiledIndex::open(m_indexFile, false, &why);
     if (!index || index->generation() != sources->generation) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "The URL lists' index %s is not taken: %s", m_indexFile.c_str(),
-              index ? "another generation" : why.c_str());
+        logDebug("The URL lists' index %s is not taken: %s", m_indexFile.c_str(),
+                 index ? "another generation" : why.c_str());
         return nullptr;
     }
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "URL lists taken from their index, built from the same files before");
+    logDebug("URL lists taken from their index, built from the same files before");
     // Only its header and tables' bounds were checked; the whole of it is checked beside the start.
     began(false, true, folder, theme);
     m_checkGate = std::make_shared<CheckGate>();
@@ -294,9 +292,8 @@ ListIndexer::takeCurrent(const std::array<std::optional<Loaded>, listCount>& toR
         std::string reason;
         const std::shared_ptr<const CompiledIndex> whole = CompiledIndex::open(file, true, &reason);
         if (!whole || whole->generation() != generation) {
-            g_log(logDomain, G_LOG_LEVEL_WARNING,
-                  "The URL lists' index %s read back wrong (%s); the lists are read from their files",
-                  file.c_str(), whole ? "another generation" : reason.c_str());
+            logWarning("The URL lists' index %s read back wrong (%s); the lists are read from their files",
+                       file.c_str(), whole ? "another generation" : reason.c_str());
             checked.damaged = true;
         }
         if (ready) {

@@ -1,9 +1,10 @@
 #include "filter/navigationgate.h"
 
+#include "base/failuretext.h"
+#include "base/log.h"
 #include "common/windows1252.h"
 #include "core/programstate.h"
 #include "filter/addresslist.h"
-#include "filter/failuretext.h"
 #include "filter/filterrules.h"
 #include "platform/handlerguard.h"
 #include "profiles/userprofile.h"
@@ -127,8 +128,8 @@ void NavigationGate::decideNavigation(const std::string& url, std::string_view p
 void NavigationGate::failed(Run& run)
 {
     // Called from the handlers of failures only.
-    g_log(logDomain, G_LOG_LEVEL_WARNING, "The navigation to %s was not judged to its end: %s",
-          run.url.c_str(), failureText(std::current_exception()).c_str());
+    logWarning("The navigation to %s was not judged to its end: %s", run.url.c_str(),
+               failureText(std::current_exception()).c_str());
     if (!run.answer) {
         return;
     }
@@ -244,8 +245,8 @@ void NavigationGate::translateAddress(const std::string& address, std::string_vi
         runTranslation(own, page);
     } catch (...) {
         // Nothing is decided here; the gate judges the navigation when it comes.
-        g_log(logDomain, G_LOG_LEVEL_WARNING, "The address %s was not translated: %s", own.c_str(),
-              failureText(std::current_exception()).c_str());
+        logWarning("The address %s was not translated: %s", own.c_str(),
+                   failureText(std::current_exception()).c_str());
     }
 }
 

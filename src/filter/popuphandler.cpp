@@ -1,9 +1,10 @@
 #include "filter/popuphandler.h"
 
+#include "base/failuretext.h"
+#include "base/log.h"
 #include "common/windows1252.h"
 #include "core/programstate.h"
 #include "filter/addresslist.h"
-#include "filter/failuretext.h"
 #include "filter/filterrules.h"
 #include "filter/urllists.h"
 #include "platform/handlerguard.h"
@@ -28,8 +29,8 @@ PopupHandler::Verdict PopupHandler::decide(const std::string& address)
     try {
         judge(a, verdict);
     } catch (...) {
-        g_log(logDomain, G_LOG_LEVEL_WARNING, "The pop-up window of %s was judged only in part: %s",
-              a.c_str(), failureText(std::current_exception()).c_str());
+        logWarning("The pop-up window of %s was judged only in part: %s", a.c_str(),
+                   failureText(std::current_exception()).c_str());
     }
     return verdict;
 }
@@ -83,8 +84,8 @@ void PopupHandler::hiddenPageComplete(const std::string& address)
         m_window.navigateTo(own);
     } catch (...) {
         // The main browser keeps its page.
-        g_log(logDomain, G_LOG_LEVEL_WARNING, "The page of a hidden window was not opened: %s",
-              failureText(std::current_exception()).c_str());
+        logWarning("The page of a hidden window was not opened: %s",
+                   failureText(std::current_exception()).c_str());
     }
 }
 

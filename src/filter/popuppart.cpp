@@ -4,10 +4,10 @@
 #include "core/programstate.h"
 #include "filter/navigationgate.h"
 #include "filter/subresourcefilter.h"
-#include "platform/browserview.h"
+#include "platform/desktop/uiwidget.h"
+#include "platform/engine/browserview.h"
+#include "platform/engine/hiddenbrowser.h"
 #include "platform/handlerguard.h"
-#include "platform/hiddenbrowser.h"
-#include "platform/uiwidget.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/gestureclick.h>

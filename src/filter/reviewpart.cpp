@@ -1,13 +1,14 @@
 #include "filter/reviewpart.h"
 
+#include "base/log.h"
 #include "core/mainwindowhost.h"
 #include "core/programstate.h"
 #include "filter/addresslist.h"
 #include "filter/subresourcefilter.h"
 #include "filter/ttoevoeger.h"
-#include "platform/browserview.h"
+#include "platform/desktop/uiwidget.h"
+#include "platform/engine/browserview.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 
 #include <gtkmm/entry.h>
 #include <gtkmm/gestureclick.h>
@@ -146,7 +147,7 @@ bool ReviewPart::saveUrlLists()
     if (m_services.subresourceFilter.saveUrlLists()) {
         return true;
     }
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the review's change of the lists was not saved");
+    logWarning("the review's change of the lists was not saved");
     showMessage(std::string(BlockedReview::listsNotSaved));
     return false;
 }

@@ -1,7 +1,7 @@
 #include "filter/ttoevoeger.h"
 
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 
 #include <algorithm>
 

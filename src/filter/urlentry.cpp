@@ -1,5 +1,7 @@
 #include "filter/urlentry.h"
 
+#include "base/percentdecoding.h"
+#include "base/text.h"
 #include "filter/asciitext.h"
 
 #include <algorithm>
@@ -65,12 +67,9 @@ void toPathKey(std::string& path)
     std::size_t out = 0;
     for (std::size_t i = 0; i < path.size(); ++i) {
         char c = path[i];
-        if (c == '%' && i + 2 < path.size() && ascii::hexValue(path[i + 1]) >= 0 &&
-            ascii::hexValue(path[i + 2]) >= 0) {
-            const auto decoded =
-                static_cast<char>(ascii::hexValue(path[i + 1]) * 16 + ascii::hexValue(path[i + 2]));
-            if (isUnreserved(decoded)) {
-                c = decoded;
+        if (const auto decoded = percentEscapeAt(path, i)) {
+            if (isUnreserved(*decoded)) {
+                c = *decoded;
                 i += 2;
             } else {
                 const char high = ascii::toLower(path[i + 1]);
@@ -151,7 +150,7 @@ std::optional<UrlKey> addressKey(ParsedUrl&& url)
 
 bool plainAddressKey(std::string_view address, UrlKey& key)
 {
-    const auto url = scanPlainUrl(ascii::trimmed(address), false);
+    const auto url = scanPlainUrl(trimmedControlsAndSpaces(address), false);
     if (!url) {
         return false;
     }
@@ -187,7 +186,7 @@ std::optional<ParsedUrl> parseEntryUrl(std::string_view entry)
 
 std::optional<KeyLengths> appendPlainEntryKey(std::string_view entry, std::string& out)
 {
-    entry = ascii::trimmed(entry);
+    entry = trimmedControlsAndSpaces(entry);
     const auto url = scanPlainUrl(entry, !hasScheme(entry));
     if (!url) {
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "filter/urllists.h"
 
+#include "base/log.h"
 #include "filter/whitelisttidy.h"
 #include "platform/handlerguard.h"
 
@@ -32,7 +33,7 @@ void UrlLists::settle() const
     }
     const std::chrono::duration<double, std::milli> waited = std::chrono::steady_clock::now() - waitStart;
     if (waits && waited.count() >= 1) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "Waited %.0f ms for the URL lists", waited.count());
+        logDebug("Waited %.0f ms for the URL lists", waited.count());
     }
     self->apply(std::move(*result));
     if (m_onSettled) {
@@ -248,8 +249,7 @@ bool UrlLists::reloadUrlLists()
     const bool ok = startReload();
     settle();
     if (!(ok && m_loadOk)) {
-        g_log(logDomain, G_LOG_LEVEL_WARNING, "The URL lists of the theme \"%s\" were not all loaded",
-              m_files.theme().c_str());
+        logWarning("The URL lists of the theme \"%s\" were not all loaded", m_files.theme().c_str());
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "filter/urlparser.h"
 
+#include "base/text.h"
 #include "filter/asciitext.h"
 
 #include <algorithm>
@@ -295,7 +296,7 @@ std::size_t authorityEnd(std::string_view rest, bool special)
 // storage holds the text when it had to be copied.
 std::string_view cleanInput(std::string_view input, std::string& storage)
 {
-    input = ascii::trimmed(input);
+    input = trimmedControlsAndSpaces(input);
     if (std::none_of(input.begin(), input.end(),
                      [](char c) { return c == '\t' || c == '\n' || c == '\r'; })) {
         return input;
@@ -575,7 +576,7 @@ std::optional<ParsedUrl> parseUrl(std::string_view input)
 std::optional<ParsedUrl> parseUrl(std::string_view input, bool assumeHttp)
 {
     // A plain address has no tab or line break inside, so only the ends need trimming first.
-    const std::string_view trimmed = ascii::trimmed(input);
+    const std::string_view trimmed = trimmedControlsAndSpaces(input);
     if (auto url = parsePlain(trimmed, assumeHttp)) {
         return url;
     }

@@ -1,7 +1,7 @@
 #include "installer/installerwindow.h"
 
 #include "installer/installerresources.h"
-#include "platform/uiwidget.h"
+#include "platform/desktop/uiwidget.h"
 
 namespace zoobrix {
 

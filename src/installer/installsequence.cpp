@@ -1,16 +1,11 @@
 #include "installer/installsequence.h"
 
+#include "base/log.h"
 #include "themes/themepackage.h"
 
 #include <glib.h>
 
 namespace zoobrix {
-
-namespace {
-
-constexpr const char* logDomain = "Zoobrix";
-
-} // namespace
 
 std::string InstallSequence::installQuestion(const std::string& name)
 {
@@ -65,7 +60,7 @@ void InstallSequence::run(const std::string& newName)
     m_finished = true;
     const PackageInstaller::Result result = m_installer.install(*m_packagePath, target);
     if (!result.ok) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "%s", result.text.c_str());
+        logDebug("%s", result.text.c_str());
         m_windows.message(result.text == PackageInstaller::unknownErrorText
                               ? result.text
                               : std::string(PackageInstaller::failedText));

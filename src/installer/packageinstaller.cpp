@@ -1,5 +1,6 @@
 #include "installer/packageinstaller.h"
 
+#include "base/log.h"
 #include "common/windows1252.h"
 #include "themes/themepackage.h"
 #include "themes/themestorage.h"
@@ -8,12 +9,6 @@
 #include <glib.h>
 
 namespace zoobrix {
-
-namespace {
-
-constexpr const char* logDomain = "Zoobrix";
-
-} // namespace
 
 PackageInstaller::PackageInstaller(std::string_view commonAppData)
     : m_folders(Folders::forDataFolder(Folders::dataFolderIn(commonAppData)))
@@ -40,8 +35,9 @@ PackageInstaller::Result PackageInstaller::install(const std::filesystem::path& 
 {
     const std::string name = ThemePackage::nameFromPackageFile(packagePath.string());
     const std::string into = target.empty() ? name : std::string(target);
+    // The user is told the failure with its reason; the log only traces it.
     const auto failed = [](const std::string& why) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the package was not installed: %s", why.c_str());
+        logDebug("the package was not installed: %s", why.c_str());
         return Result{false, std::string(failedText) + ": " + why};
     };
     if (!themesFolderExists()) {

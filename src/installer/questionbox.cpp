@@ -1,6 +1,6 @@
 #include "installer/questionbox.h"
 
-#include "platform/messagebox.h"
+#include "platform/desktop/messagebox.h"
 
 namespace zoobrix {
 

@@ -1,5 +1,6 @@
 #include "media/downloadhandler.h"
 
+#include "base/log.h"
 #include "core/mainwindowhost.h"
 #include "core/programstate.h"
 #include "filter/addresslist.h"

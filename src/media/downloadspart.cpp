@@ -1,6 +1,6 @@
 #include "media/downloadspart.h"
 
-#include "platform/browserview.h"
+#include "platform/engine/browserview.h"
 #include "platform/handlerguard.h"
 
 namespace zoobrix {

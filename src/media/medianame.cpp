@@ -1,8 +1,8 @@
 #include "media/medianame.h"
 
-#include "common/percentdecoding.h"
+#include "base/log.h"
+#include "base/percentdecoding.h"
 #include "common/windows1252.h"
-#include "platform/handlerguard.h"
 
 #include <glib.h>
 #include <system_error>
@@ -29,7 +29,7 @@ bool safeFileName(std::string_view name)
 
 std::optional<std::string> MediaName::fileNameFor(const std::string& address)
 {
-    const std::string decoded = percentDecodedToBlank(toLowerAnsi(address));
+    const std::string decoded = percentDecodedUpToBlank(toLowerAnsi(address));
     // The last "/" at or after the ninth character (the index 8), so that the "//" of the scheme never
     // counts.
     std::string name = decoded;
@@ -68,7 +68,7 @@ std::optional<std::filesystem::path> MediaName::cachedFile(const std::filesystem
         }
     }
     if (ec) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "video folder %s: %s", videoFolder.c_str(), ec.message().c_str());
+        logWarning("video folder %s: %s", videoFolder.c_str(), ec.message().c_str());
     }
     return std::nullopt;
 }

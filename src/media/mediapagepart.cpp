@@ -1,8 +1,9 @@
 #include "media/mediapagepart.h"
 
+#include "base/log.h"
 #include "media/mediaplayer.h"
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 
 #include <algorithm>
 #include <gtkmm/button.h>
@@ -95,7 +96,7 @@ void MediaPagePart::filmChanged()
         return;
     }
     if (film->get_error()) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "film cannot be played: %s", film->get_error().what());
+        logWarning("film cannot be played: %s", film->get_error().what());
         guarded("a film that cannot be played", [this] { m_player.filmFailed(); });
         return;
     }

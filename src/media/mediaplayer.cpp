@@ -1,12 +1,13 @@
 #include "media/mediaplayer.h"
 
+#include "base/log.h"
 #include "common/windows1252.h"
 #include "core/mainwindowhost.h"
 #include "core/programstate.h"
 #include "media/medianame.h"
 #include "media/mediapage.h"
+#include "platform/desktop/systemplayer.h"
 #include "platform/handlerguard.h"
-#include "platform/systemplayer.h"
 #include "profiles/userprofile.h"
 
 #include <glib.h>
@@ -102,8 +103,7 @@ void MediaPlayer::probeMedia(const std::string& address, ProbeAnswer answer)
             return;
         }
         if (!head.ok) {
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "media probe failed (%ld): %s", head.status,
-                  head.error.c_str());
+            logDebug("media probe failed (%ld): %s", head.status, head.error.c_str());
         }
         ProbeAnswer waiting = std::move(it->second.second);
         retire(std::move(it->second.first));
@@ -135,7 +135,7 @@ void MediaPlayer::playMediaOnPage(const std::string& address, MediaKind /*kind*/
 {
     m_retired.clear();
     if (m_page == nullptr || m_host == nullptr) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "no media page for %s", address.c_str());
+        logDebug("no media page for %s", address.c_str());
         return;
     }
     setStatus(StatusState::ready);
@@ -153,13 +153,13 @@ void MediaPlayer::playMediaOnPage(const std::string& address, MediaKind /*kind*/
 
     const std::optional<std::string> name = MediaName::fileNameFor(address);
     if (m_videoFolder.empty()) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "no video folder for the film at %s", address.c_str());
+        logWarning("no video folder for the film at %s", address.c_str());
         fetchFailed();
         return;
     }
     if (!name) {
         // A name that would leave the video folder, or none at all, is never written.
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "no safe file name for the film at %s", address.c_str());
+        logDebug("no safe file name for the film at %s", address.c_str());
         fetchFailed();
         return;
     }
@@ -171,7 +171,7 @@ void MediaPlayer::playMediaOnPage(const std::string& address, MediaKind /*kind*/
         return;
     }
     if (!webAddress(a) && !ftpAddress(a)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "a film cannot be fetched from %s", address.c_str());
+        logWarning("a film cannot be fetched from %s", address.c_str());
         fetchFailed();
         return;
     }
@@ -194,7 +194,7 @@ void MediaPlayer::playMediaOnPage(const std::string& address, MediaKind /*kind*/
             m_page->hideProgress();
         }
         if (result.status != TransferStatus::done) {
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "film transfer failed: %s", result.error.c_str());
+            logDebug("film transfer failed: %s", result.error.c_str());
             fetchFailed();
             return;
         }
@@ -290,7 +290,7 @@ void MediaPlayer::descriptorFetched(Transfer* transfer, const TransferResult& re
         }
     }
     if (result.status != TransferStatus::done) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "descriptor transfer failed: %s", result.error.c_str());
+        logDebug("descriptor transfer failed: %s", result.error.c_str());
         fetchFailed();
         return;
     }
@@ -306,7 +306,7 @@ void MediaPlayer::descriptorFetched(Transfer* transfer, const TransferResult& re
     const std::optional<SystemPlayer::Started> started =
         m_systemPlayer ? m_systemPlayer->open(file) : std::nullopt;
     if (!started) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "no player of the desktop opened %s", file.c_str());
+        logWarning("no player of the desktop opened %s", file.c_str());
         return;
     }
     if (m_playerStarted && started->pid > 0) {

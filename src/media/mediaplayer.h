@@ -2,7 +2,7 @@
 
 #include "filter/gateservices.h"
 #include "media/mediarules.h"
-#include "platform/transfer.h"
+#include "platform/network/transfer.h"
 
 #include <filesystem>
 #include <functional>

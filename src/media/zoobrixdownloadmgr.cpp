@@ -1,5 +1,6 @@
 #include "media/zoobrixdownloadmgr.h"
 
+#include "base/log.h"
 #include "core/programstate.h"
 
 #include <stdexcept>
@@ -28,10 +29,12 @@ void ZoobrixDownloadMgr::downloadRequested(const std::optional<std::string>& add
         }
         raise(*address);
     } catch (...) {
+        logHandlerFailure("a download's report");
         try {
             raise(std::string(errorAddress));
         } catch (...) {
             // The download stays refused.
+            logHandlerFailure("a download's report of the error address");
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/heapsetup.h"
 
+#include "base/log.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <glib.h>
@@ -16,7 +18,7 @@ void returnFreedMemoryPromptly()
     constexpr int threshold = 256 * 1024;
     // Either call also stops the library from raising the thresholds by itself.
     if (mallopt(M_MMAP_THRESHOLD, threshold) == 0 || mallopt(M_TRIM_THRESHOLD, threshold) == 0) {
-        g_log("Zoobrix", G_LOG_LEVEL_DEBUG, "The heap's thresholds for returning memory are not set");
+        logDebug("The heap's thresholds for returning memory are not set");
     }
 }
 

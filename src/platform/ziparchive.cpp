@@ -1,5 +1,7 @@
 #include "platform/ziparchive.h"
 
+#include "base/ownedptr.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -30,17 +32,9 @@ std::string zipErrorText(int code)
     return text;
 }
 
-struct ArchiveCloser
-{
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-using ArchiveHandle = std::unique_ptr<zip_t, ArchiveCloser>;
-
-struct EntryCloser
-{
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-using EntryHandle = std::unique_ptr<zip_file_t, EntryCloser>;
+// Given up unwritten unless closed on purpose first (zip_close).
+using ArchiveHandle = OwnedPtr<zip_t, zip_discard>;
+using EntryHandle = OwnedPtr<zip_file_t, zip_fclose>;
 
 // A file name beside target that nothing else uses: made empty here, filled by the caller.
 std::optional<std::filesystem::path> freshFileBeside(const std::filesystem::path& target)

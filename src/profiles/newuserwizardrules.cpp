@@ -1,10 +1,10 @@
 #include "profiles/newuserwizardrules.h"
 
+#include "base/log.h"
 #include "common/atomicfile.h"
 #include "common/filenames.h"
 #include "core/folders.h"
 #include "core/programstate.h"
-#include "platform/handlerguard.h"
 #include "profiles/profileapplication.h"
 #include "profiles/startuserfile.h"
 #include "profiles/userdirectory.h"
@@ -84,8 +84,7 @@ bool NewUserWizardRules::copyTemplate(const std::string& name, int age) const
     const auto bytes = readFileBytes(source);
     const auto target = profilePath(m_services.folders.usersFolder, name);
     if (!bytes || !target || !writeFileAtomically(*target, *bytes)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the template %s could not be copied for %s", source.c_str(),
-              name.c_str());
+        logWarning("the template %s could not be copied for %s", source.c_str(), name.c_str());
         return false;
     }
     return true;

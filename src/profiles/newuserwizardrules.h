@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktoplauncher.h"
+#include "platform/desktop/desktoplauncher.h"
 
 #include <filesystem>
 #include <string>

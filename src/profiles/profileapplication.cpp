@@ -1,9 +1,9 @@
 #include "profiles/profileapplication.h"
 
+#include "base/log.h"
 #include "common/inifile.h"
 #include "core/folders.h"
 #include "core/programstate.h"
-#include "platform/handlerguard.h"
 #include "profiles/profilefile.h"
 #include "profiles/userdirectory.h"
 #include "profiles/userprofile.h"
@@ -105,8 +105,7 @@ void ProfileApplication::createHomepage()
         }
     }
     if (!written) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the start page of %s could not be written",
-              m_state.activeUser.c_str());
+        logWarning("the start page of %s could not be written", m_state.activeUser.c_str());
     }
     m_parts.tell(written ? homepageCreatedMessage(m_state.activeUser) : homepageFailedMessage);
 }

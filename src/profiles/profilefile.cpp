@@ -1,5 +1,6 @@
 #include "profiles/profilefile.h"
 
+#include "base/text.h"
 #include "common/inifile.h"
 #include "profiles/userdirectory.h"
 
@@ -75,17 +76,6 @@ constexpr std::array<ProfileKey, 34> keyTable{{
     listKey(favorieten, "gebruikfav", &UserProfile::gebruikfav),
 }};
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::span<const ProfileKey> profileKeys()
@@ -112,7 +102,7 @@ std::optional<bool> parseSwitch(std::string_view text)
         return std::nullopt;
     std::uint64_t value = 0;
     for (const char c : text) {
-        const int digit = hexDigit(c);
+        const int digit = hexDigitValue(c);
         if (digit < 0 || static_cast<unsigned>(digit) >= base)
             return std::nullopt;
         value = value * base + static_cast<unsigned>(digit);

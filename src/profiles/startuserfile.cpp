@@ -1,7 +1,7 @@
 #include "profiles/startuserfile.h"
 
+#include "base/log.h"
 #include "common/textfile.h"
-#include "platform/handlerguard.h"
 
 #include <glib.h>
 #include <system_error>
@@ -40,8 +40,7 @@ bool StartUserFile::makeStartUser(const std::string& name) const
     if (std::filesystem::exists(std::filesystem::symlink_status(path(), ec))) {
         auto read = readTextLines(path());
         if (!read) {
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "the start-user file %s cannot be read",
-                  path().string().c_str());
+            logWarning("the start-user file %s cannot be read", path().string().c_str());
             return false;
         }
         lines = std::move(*read);
@@ -52,8 +51,7 @@ bool StartUserFile::makeStartUser(const std::string& name) const
         lines.front() = name;
     }
     if (!writeTextLines(path(), lines)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the start-user file %s cannot be written",
-              path().string().c_str());
+        logWarning("the start-user file %s cannot be written", path().string().c_str());
         return false;
     }
     return true;

@@ -1,10 +1,11 @@
 #include "profiles/tgebruikersform.h"
 
+#include "base/log.h"
 #include "core/folders.h"
 #include "core/programstate.h"
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
 #include "platform/mainloopwait.h"
-#include "platform/uiwidget.h"
 #include "profiles/profilesresources.h"
 #include "profiles/userdirectory.h"
 #include "profiles/userprofile.h"
@@ -296,8 +297,7 @@ void Tgebruikersform::showOver(Gtk::Window& parent)
         selectPage(*page);
     }
     present();
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the user manager is shown for \"%s\"",
-          m_services.state.activeUser.c_str());
+    logDebug("the user manager is shown for \"%s\"", m_services.state.activeUser.c_str());
 }
 
 void Tgebruikersform::activeChanged()
@@ -590,8 +590,7 @@ bool Tgebruikersform::closeRequested()
         break;
     }
     m_rules.applyOnClose();
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the user manager closed; the active user is \"%s\"",
-          m_services.state.activeUser.c_str());
+    logDebug("the user manager closed; the active user is \"%s\"", m_services.state.activeUser.c_str());
     // The next opening starts on the open-user page.
     selectPage(Page::openUser);
     return false;

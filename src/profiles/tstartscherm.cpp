@@ -2,9 +2,9 @@
 
 #include "core/folders.h"
 #include "core/programstate.h"
+#include "platform/desktop/modalrun.h"
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/modalrun.h"
-#include "platform/uiwidget.h"
 #include "profiles/profilesresources.h"
 #include "profiles/startuserfile.h"
 #include "profiles/userdirectory.h"

@@ -1,5 +1,6 @@
 #include "profiles/userdirectory.h"
 
+#include "base/text.h"
 #include "common/filenames.h"
 #include "common/windows1252.h"
 
@@ -14,16 +15,6 @@ bool hasUserExtension(std::string_view fileName)
     if (fileName.size() < userExtension.size())
         return false;
     return equalsNoCase(fileName.substr(fileName.size() - userExtension.size()), userExtension);
-}
-
-std::string_view trimBlanks(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
 }
 
 } // namespace
@@ -44,14 +35,14 @@ std::vector<std::string> listUsers(const std::filesystem::path& usersFolder)
 std::vector<std::string> visibleUsers(const std::filesystem::path& usersFolder)
 {
     std::vector<std::string> users = listUsers(usersFolder);
-    std::erase_if(users, [](const std::string& name) { return trimBlanks(name).empty(); });
+    std::erase_if(users, [](const std::string& name) { return trimmed(name, spacesAndTabs).empty(); });
     return users;
 }
 
 bool userExists(const std::filesystem::path& usersFolder, std::string_view text)
 {
     for (const std::string& name : listUsers(usersFolder)) {
-        if (equalsNoCase(trimBlanks(name), text))
+        if (equalsNoCase(trimmed(name, spacesAndTabs), text))
             return true;
     }
     return false;

@@ -1,9 +1,9 @@
 #include "profiles/usermanagerrules.h"
 
+#include "base/log.h"
 #include "common/atomicfile.h"
 #include "core/folders.h"
 #include "core/programstate.h"
-#include "platform/handlerguard.h"
 #include "profiles/profileapplication.h"
 #include "profiles/profilefile.h"
 #include "profiles/startuserfile.h"
@@ -54,15 +54,6 @@ std::string UserManagerRules::activeUserLine(const std::string& name)
     return "Active user: " + name;
 }
 
-std::string trimmedBlanks(const std::string& text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::filesystem::path pngTwin(const std::filesystem::path& iconFile)
 {
     std::filesystem::path twin = iconFile;
@@ -81,7 +72,7 @@ bool UserManagerRules::save()
     }
     const auto path = profilePath(m_services.folders.usersFolder, user);
     if (!path || !writeProfile(*path, m_services.profile, m_services.profile.gebruikfav)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the profile of %s could not be saved", user.c_str());
+        logWarning("the profile of %s could not be saved", user.c_str());
     }
     return true;
 }
@@ -104,7 +95,7 @@ UserManagerRules::NameOutcome UserManagerRules::writeNamed(const std::string& na
         return NameOutcome::invalid;
     }
     if (!writeProfile(*path, m_services.profile, allowed)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the profile %s could not be written", path->c_str());
+        logWarning("the profile %s could not be written", path->c_str());
     }
     return NameOutcome::written;
 }
@@ -172,8 +163,7 @@ bool UserManagerRules::deleteUser(const std::string& name)
         return false;
     }
     if (!std::filesystem::remove(*path, ec)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the profile %s could not be removed: %s", path->c_str(),
-              ec.message().c_str());
+        logWarning("the profile %s could not be removed: %s", path->c_str(), ec.message().c_str());
         return false;
     }
     if (name == m_services.state.activeUser) {

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "platform/desktoplauncher.h"
+#include "base/text.h"
+#include "platform/desktop/desktoplauncher.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zoobrix {
@@ -127,7 +129,11 @@ private:
 // The launcher's picture: the PNG beside an icon file of the program folder.
 std::filesystem::path pngTwin(const std::filesystem::path& iconFile);
 
-// A text without its leading and trailing blanks.
-std::string trimmedBlanks(const std::string& text);
+// A text typed in the user manager (a user's name, a clock's minutes) without the spaces at its ends; other
+// blanks stay.
+inline std::string trimmedBlanks(std::string_view text)
+{
+    return std::string(trimmed(text, spaces));
+}
 
 } // namespace zoobrix

@@ -1,8 +1,8 @@
 #include "quickmenu/quickmenu.h"
 
+#include "base/log.h"
 #include "filter/addresslist.h"
 #include "filter/filterrules.h"
-#include "platform/handlerguard.h"
 
 #include <glib.h>
 
@@ -65,12 +65,12 @@ void QuickMenu::actionClicked(const std::string& address)
 
 void QuickMenu::showReviewDialog()
 {
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the quick menu has no review dialog to show");
+    logDebug("the quick menu has no review dialog to show");
 }
 
 void QuickMenu::filterSwitched()
 {
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the quick menu has no filter switch");
+    logDebug("the quick menu has no filter switch");
 }
 
 } // namespace zoobrix

@@ -1,12 +1,13 @@
 #include "quickmenu/tpopper.h"
 
+#include "base/log.h"
 #include "core/commandnames.h"
 #include "core/mainwindowhost.h"
 #include "filter/addresslist.h"
 #include "filter/subresourcefilter.h"
-#include "platform/browserview.h"
+#include "platform/desktop/uiwidget.h"
+#include "platform/engine/browserview.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 #include "quickmenu/quickmenuresources.h"
 
 #include <array>
@@ -264,7 +265,7 @@ void Tpopper::activateCommand(const char* name)
 {
     const std::string qualified = command::qualified(name);
     if (!m_panel.activate_action(qualified)) {
-        g_log(logDomain, G_LOG_LEVEL_WARNING, "the quick menu's command %s is missing", qualified.c_str());
+        logWarning("the quick menu's command %s is missing", qualified.c_str());
     }
 }
 
@@ -377,7 +378,7 @@ void Tpopper::showMessage(const std::string& text)
 {
     auto* window = dynamic_cast<Gtk::Window*>(m_overlay.get_root());
     if (window == nullptr) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the quick menu's message has no window: %s", text.c_str());
+        logDebug("the quick menu's message has no window: %s", text.c_str());
         return;
     }
     m_message = std::make_unique<Gtk::MessageDialog>(*window, text, false, Gtk::MessageType::INFO,
@@ -391,7 +392,7 @@ bool Tpopper::saveUrlLists()
     if (m_services.subresourceFilter.saveUrlLists()) {
         return true;
     }
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the quick menu's change of the lists was not saved");
+    logDebug("the quick menu's change of the lists was not saved");
     showMessage(std::string(BlockedReview::listsNotSaved));
     return false;
 }

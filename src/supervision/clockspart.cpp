@@ -1,8 +1,8 @@
 #include "supervision/clockspart.h"
 
 #include "core/mainwindowhost.h"
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 #include "profiles/userprofile.h"
 
 namespace zoobrix {

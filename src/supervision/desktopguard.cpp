@@ -1,6 +1,6 @@
 #include "supervision/desktopguard.h"
 
-#include "platform/handlerguard.h"
+#include "base/log.h"
 #include "profiles/userprofile.h"
 
 #include <glib.h>
@@ -36,9 +36,9 @@ void DesktopGuard::reportUnavailable()
 {
     if (!m_reported) {
         m_reported = true;
-        g_log(logDomain, G_LOG_LEVEL_MESSAGE,
-              "The desktop lockdown is not available on this display (it needs X11); run the browser as the "
-              "only program of a kiosk session for a locked-down desktop.");
+        logWarning(
+            "The desktop lockdown is not available on this display (it needs X11); run the browser as the "
+            "only program of a kiosk session for a locked-down desktop.");
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktoplock.h"
+#include "platform/desktop/desktoplock.h"
 #include "platform/repeatingtimer.h"
 #include "supervision/windowtolerance.h"
 

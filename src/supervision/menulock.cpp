@@ -1,7 +1,7 @@
 #include "supervision/menulock.h"
 
+#include "base/log.h"
 #include "core/programstate.h"
-#include "platform/handlerguard.h"
 #include "supervision/parentpassword.h"
 
 #include <glib.h>
@@ -52,7 +52,7 @@ void MenuLock::updateTimerFired()
     if (m_updateCheck) {
         m_updateCheck();
     } else {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the update timer fired; there is no update check");
+        logDebug("the update timer fired; there is no update check");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "supervision/minutestext.h"
 
+#include "base/text.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -8,22 +10,6 @@
 namespace zoobrix {
 
 namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 bool isDigit(char c)
 {
@@ -34,13 +20,11 @@ bool isDigit(char c)
 
 MinutesText::WholeReading MinutesText::whole(std::string_view text)
 {
-    if (trimmed(text).empty()) {
+    if (trimmed(text, whitespace).empty()) {
         return {Whole::empty, 0};
     }
-    std::string_view rest = text;
-    while (!rest.empty() && isBlank(rest.front())) {
-        rest.remove_prefix(1);
-    }
+    // Blanks before the number are read over, blanks after it are not.
+    std::string_view rest = text.substr(text.find_first_not_of(whitespace));
     bool negative = false;
     if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
         negative = rest.front() == '-';
@@ -68,7 +52,7 @@ MinutesText::WholeReading MinutesText::whole(std::string_view text)
 
 std::optional<double> MinutesText::decimal(std::string_view text)
 {
-    std::string number(trimmed(text));
+    std::string number(trimmed(text, whitespace));
     if (number.empty()) {
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "supervision/offthreadtask.h"
 
+#include "base/glibptr.h"
+#include "base/log.h"
 #include "platform/handlerguard.h"
 
 #include <glib.h>
@@ -51,12 +53,11 @@ void OffThreadTask::start(Work work, Continuation finished)
             logHandlerFailure("a task off the window's thread");
         }
         // Always through an idle source of the main loop, never here, even when no thread runs the loop.
-        GSource* source = g_idle_source_new();
-        g_source_set_priority(source, G_PRIORITY_DEFAULT);
-        g_source_set_callback(source, &OffThreadTask::deliver, delivery.release(),
+        const GSourcePtr source(g_idle_source_new());
+        g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+        g_source_set_callback(source.get(), &OffThreadTask::deliver, delivery.release(),
                               [](void* data) { delete static_cast<Delivery*>(data); });
-        g_source_attach(source, g_main_context_default());
-        g_source_unref(source);
+        g_source_attach(source.get(), g_main_context_default());
     });
 }
 

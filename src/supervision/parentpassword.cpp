@@ -1,8 +1,8 @@
 #include "supervision/parentpassword.h"
 
+#include "base/log.h"
 #include "common/atomicfile.h"
 #include "common/textfile.h"
-#include "platform/handlerguard.h"
 
 #include <glib.h>
 #include <system_error>
@@ -26,8 +26,7 @@ ParentPassword::Check ParentPassword::checkParentPassword(std::string_view typed
     }
     const auto lines = readTextLines(m_file);
     if (!lines || lines->empty()) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the password file %s cannot be read or holds no line",
-              m_file.c_str());
+        logWarning("the password file %s cannot be read or holds no line", m_file.c_str());
         return Check::unreadable;
     }
     switch (PasswordHash::matches(lines->front(), typed)) {
@@ -36,11 +35,10 @@ ParentPassword::Check ParentPassword::checkParentPassword(std::string_view typed
     case PasswordHash::Match::wrong:
         return Check::wrong;
     case PasswordHash::Match::unknownMethod:
-        g_log(logDomain, G_LOG_LEVEL_DEBUG,
-              "the password file holds a hashing method this program does not know");
+        logWarning("the password file holds a hashing method this program does not know");
         return Check::wrong;
     case PasswordHash::Match::malformed:
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the password file's hashed line is damaged");
+        logWarning("the password file's hashed line is damaged");
         return Check::wrong;
     }
     return Check::wrong;
@@ -61,8 +59,7 @@ bool ParentPassword::storeParentPassword(const HashedPassword& password) const
         writeFileAtomically(m_file, password.line() + "\r\n", &ec,
                             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     if (!stored) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the password file %s cannot be written: %s", m_file.c_str(),
-              ec.message().c_str());
+        logWarning("the password file %s cannot be written: %s", m_file.c_str(), ec.message().c_str());
     }
     return stored;
 }

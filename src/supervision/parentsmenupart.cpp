@@ -1,7 +1,8 @@
 #include "supervision/parentsmenupart.h"
 
+#include "base/log.h"
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 #include "supervision/menubarlayout.h"
 #include "supervision/supervisionresources.h"
 
@@ -111,13 +112,13 @@ void ParentsMenuPart::layOut()
         trace +=
             std::string(i == 0 ? "" : ", ") + labelTexts[i] + " at " + std::to_string(places[i].labelLeft);
     }
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the parents' menu bar: %s", trace.c_str());
+    logDebug("the parents' menu bar: %s", trace.c_str());
 }
 
 void ParentsMenuPart::show(bool visible)
 {
     if (visible != m_bar.get_visible()) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the parents' menu bar is %s", visible ? "shown" : "hidden");
+        logDebug("the parents' menu bar is %s", visible ? "shown" : "hidden");
     }
     m_bar.set_visible(visible);
     if (visible) {
@@ -142,7 +143,7 @@ void ParentsMenuPart::traceWhenDrawn()
                 return true;
             }
             m_drawnTick = 0;
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "the parents' menu bar is drawn");
+            logDebug("the parents' menu bar is drawn");
             return false;
         });
 }
@@ -171,7 +172,7 @@ void ParentsMenuPart::entryClicked(Entry entry)
     const std::string name = command::qualified(commandNames.at(index));
     guarded(labelTexts.at(index), [this, &name] {
         if (!m_bar.activate_action(name)) {
-            g_log(logDomain, G_LOG_LEVEL_WARNING, "the menu entry's command %s is missing", name.c_str());
+            logWarning("the menu entry's command %s is missing", name.c_str());
         }
     });
 }

@@ -1,7 +1,8 @@
 #include "supervision/passworddialog.h"
 
+#include "base/log.h"
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 #include "supervision/menulock.h"
 #include "supervision/supervisionresources.h"
 
@@ -106,7 +107,7 @@ void PasswordDialog::commit(const HashedPassword* newPassword)
 
 void PasswordDialog::say(const std::string& text)
 {
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "%s: \"%s\"", get_title().c_str(), text.c_str());
+    logDebug("%s: \"%s\"", get_title().c_str(), text.c_str());
     m_services.tell(*this, text);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/watchdogprocess.h"
+#include "platform/desktop/watchdogprocess.h"
 
 #include <filesystem>
 #include <string>

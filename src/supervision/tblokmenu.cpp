@@ -1,8 +1,9 @@
 #include "supervision/tblokmenu.h"
 
+#include "base/log.h"
 #include "core/programstate.h"
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 #include "supervision/supervisionresources.h"
 
 #include <glib.h>
@@ -63,7 +64,7 @@ void Tblokmenu::checked(ParentPassword::Check check)
         say(wrongPasswordMessage);
         break;
     case ParentPassword::Check::unreadable:
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the lock dialog: the password file cannot be read");
+        logDebug("the lock dialog: the password file cannot be read");
         break;
     }
 }

@@ -1,7 +1,7 @@
 #include "supervision/ttijdklokform.h"
 
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 #include "supervision/supervisionresources.h"
 
 namespace zoobrix {

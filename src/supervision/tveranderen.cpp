@@ -1,6 +1,6 @@
 #include "supervision/tveranderen.h"
 
-#include "platform/handlerguard.h"
+#include "base/log.h"
 #include "supervision/supervisionresources.h"
 
 #include <glib.h>
@@ -49,7 +49,7 @@ void TVeranderen::checked(ParentPassword::Check oldPassword, bool newPasswordsEq
                           const std::optional<HashedPassword>& newPassword)
 {
     if (oldPassword == ParentPassword::Check::unreadable) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the change-password dialog: the password file cannot be read");
+        logDebug("the change-password dialog: the password file cannot be read");
         return;
     }
     // With a wrong old password and two different new ones, both messages, one after the other.

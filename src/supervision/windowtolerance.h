@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/activewindow.h"
+#include "platform/desktop/activewindow.h"
 #include "profiles/userprofile.h"
 
 #include <optional>

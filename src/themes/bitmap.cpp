@@ -1,5 +1,7 @@
 #include "themes/bitmap.h"
 
+#include "base/glibptr.h"
+#include "base/log.h"
 #include "common/atomicfile.h"
 
 #include <algorithm>
@@ -154,30 +156,18 @@ bool plausibleBmp(std::string_view bytes)
     return true;
 }
 
-struct ObjectUnref
-{
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-struct ErrorFree
-{
-    void operator()(GError* error) const { g_error_free(error); }
-};
-
-using LoaderPtr = std::unique_ptr<GdkPixbufLoader, ObjectUnref>;
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-
 // Feeds the bytes to the BMP loader; the loader is always closed, as the library asks.
 GdkPixbuf* loadPixbuf(GdkPixbufLoader* loader, std::string_view bytes)
 {
-    GError* error = nullptr;
+    GErrorPtr writeError;
     const bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()),
-                                                 bytes.size(), &error) != FALSE;
-    ErrorPtr writeError(error);
-    error = nullptr;
-    const bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr) != FALSE;
-    ErrorPtr closeError(error);
+                                                 bytes.size(), outPtr(writeError)) != FALSE;
+    GErrorPtr closeError;
+    // After a failed write the loader is closed all the same, without asking for its error.
+    const bool closed = (written ? gdk_pixbuf_loader_close(loader, outPtr(closeError))
+                                 : gdk_pixbuf_loader_close(loader, nullptr)) != FALSE;
     if (!written || !closed || writeError || closeError) {
+        logDebug("a picture is no readable BMP: %s", messageOf(writeError ? writeError : closeError));
         return nullptr;
     }
     return gdk_pixbuf_loader_get_pixbuf(loader);
@@ -274,10 +264,10 @@ std::optional<Bitmap> decodeBmp(std::string_view bytes)
     if (!plausibleBmp(bytes)) {
         return std::nullopt;
     }
-    GError* error = nullptr;
-    LoaderPtr loader(gdk_pixbuf_loader_new_with_type("bmp", &error));
-    ErrorPtr createError(error);
+    GErrorPtr createError;
+    const GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("bmp", outPtr(createError)));
     if (!loader) {
+        logWarning("no BMP reader: %s", messageOf(createError));
         return std::nullopt;
     }
     GdkPixbuf* pixbuf = loadPixbuf(loader.get(), bytes);

@@ -1,7 +1,7 @@
 #include "themes/favouriteeditor.h"
 
+#include "base/log.h"
 #include "core/programstate.h"
-#include "platform/handlerguard.h"
 #include "themes/favouritepanel.h"
 #include "themes/webaddress.h"
 
@@ -59,14 +59,13 @@ FavouriteEditor::Check FavouriteEditor::addFavourite(const NewFavourite& favouri
         m_services.storage.appendLink(m_services.state.activeTheme, favourite.picture, favourite.address,
                                       favourite.hint, storedHeight(area), storedWidth(area));
     if (!id) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the new favourite of theme %s could not be stored",
-              m_services.state.activeTheme.c_str());
+        logWarning("the new favourite of theme %s could not be stored", m_services.state.activeTheme.c_str());
         return {false, std::nullopt, notStoredMessage};
     }
     m_services.lists.add(UrlListAccess::List::whitelist, favourite.whitelistEntry);
     m_services.lists.tidyWhitelist();
     if (!m_services.lists.saveUrlLists()) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the whitelist with the new favourite could not be saved");
+        logWarning("the whitelist with the new favourite could not be saved");
     }
     m_services.refillColumn();
     return check;
@@ -84,7 +83,7 @@ FavouriteEditor::Check FavouriteEditor::saveFavourite(std::string_view address, 
     m_services.lists.add(UrlListAccess::List::whitelist, std::string(address));
     m_services.lists.tidyWhitelist();
     if (!m_services.lists.saveUrlLists()) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the whitelist with the edited address could not be saved");
+        logWarning("the whitelist with the edited address could not be saved");
     }
     const FavouritePanel& panel = m_services.panel;
     const int selected = panel.selectedFavourite();
@@ -92,7 +91,7 @@ FavouriteEditor::Check FavouriteEditor::saveFavourite(std::string_view address, 
     if (m_services.storage.themeExists(theme) && isPlace(selected, panel.favouriteCount())) {
         const std::string& id = panel.place(selected).record.ID;
         if (!m_services.storage.updateLinkData(id, address, hint, storedHeight(area), storedWidth(area))) {
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "the link data of %s could not be written", id.c_str());
+            logWarning("the link data of %s could not be written", id.c_str());
         }
     }
     m_services.refillColumn();
@@ -111,7 +110,7 @@ bool FavouriteEditor::removeFavourite(bool editorShowsPicture)
     // theme installer, for one).
     const FavouritePlace& place = panel.place(selected);
     if (!m_services.storage.removeLinkAt(m_services.state.activeTheme, place.line, place.record.ID)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the favourite of place %d could not be removed", selected);
+        logWarning("the favourite of place %d could not be removed", selected);
         return false;
     }
     panel.removePlace(selected);
@@ -131,7 +130,7 @@ bool FavouriteEditor::swapWith(int other)
             m_services.state.activeTheme, selectedLine, otherLine,
             std::pair<std::string_view, std::string_view>(panel.place(selected).record.ID,
                                                           panel.place(other).record.ID))) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "places %d and %d could not change places", selected, other);
+        logWarning("places %d and %d could not change places", selected, other);
         return false;
     }
     panel.reloadSlot(selectedLine);

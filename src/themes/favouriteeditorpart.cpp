@@ -1,10 +1,11 @@
 #include "themes/favouriteeditorpart.h"
 
+#include "base/text.h"
 #include "core/mainwindowhost.h"
 #include "core/programstate.h"
-#include "platform/browserview.h"
+#include "platform/desktop/uiwidget.h"
+#include "platform/engine/browserview.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 #include "themes/favouritepanel.h"
 #include "themes/favouritespart.h"
 #include "themes/themeareapart.h"
@@ -32,20 +33,6 @@ constexpr std::array<std::pair<ThemeAreaPart::Page, const char*>, 5> editorPages
     {ThemeAreaPart::Page::addStep5, "voegtoetab3"},
     {ThemeAreaPart::Page::editLink, "bewerktab1"},
 }};
-
-std::string trimmed(std::string_view text)
-{
-    const auto isBlank = [](char c) {
-        return static_cast<unsigned char>(c) <= static_cast<unsigned char>(' ');
-    };
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
-}
 
 } // namespace
 
@@ -169,7 +156,7 @@ void FavouriteEditorPart::editLinkClicked()
 void FavouriteEditorPart::takePicture()
 {
     m_host.playSound(FavouriteEditor::cameraSound);
-    if (trimmed(m_services.state.activeTheme).empty()) {
+    if (trimmedControlsAndSpaces(m_services.state.activeTheme).empty()) {
         // The parent makes or opens a theme first.
         m_area.generalEditClicked();
         return;

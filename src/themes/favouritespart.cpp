@@ -2,8 +2,8 @@
 
 #include "core/mainwindowhost.h"
 #include "core/programstate.h"
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 #include "themes/thintform.h"
 #include "themes/widgetpictures.h"
 

@@ -1,17 +1,12 @@
 #include "themes/packagefetch.h"
 
+#include "base/log.h"
 #include "platform/mainloopwait.h"
 
 #include <glib.h>
 #include <optional>
 
 namespace zoobrix {
-
-namespace {
-
-constexpr const char* logDomain = "Zoobrix";
-
-} // namespace
 
 // The wait of one fetch, and what ended it: the transfer's result, or none when it was cancelled.
 struct PackageFetch::Loop
@@ -58,12 +53,11 @@ bool PackageFetch::fetch(const std::string& address, const std::filesystem::path
     m_loop = nullptr;
     m_running = false;
     if (!loop.result) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the fetch of %s was cancelled", address.c_str());
+        logDebug("the fetch of %s was cancelled", address.c_str());
         return false;
     }
     if (loop.result->status != TransferStatus::done) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the fetch of %s failed: %s", address.c_str(),
-              loop.result->error.c_str());
+        logDebug("the fetch of %s failed: %s", address.c_str(), loop.result->error.c_str());
         return false;
     }
     return true;

@@ -1,8 +1,8 @@
 #include "themes/packagepart.h"
 
+#include "platform/desktop/mailcomposer.h"
+#include "platform/desktop/modalrun.h"
 #include "platform/handlerguard.h"
-#include "platform/mailcomposer.h"
-#include "platform/modalrun.h"
 #include "themes/taktiefthemaform.h"
 #include "themes/talgemeenthemaform.h"
 #include "themes/tdownloadinternetprogress.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/transfer.h"
+#include "platform/network/transfer.h"
 #include "themes/packagefetch.h"
 #include "themes/packageworkflow.h"
 

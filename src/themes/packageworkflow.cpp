@@ -1,5 +1,6 @@
 #include "themes/packageworkflow.h"
 
+#include "base/log.h"
 #include "core/programstate.h"
 #include "themes/themepackage.h"
 
@@ -9,8 +10,6 @@
 namespace zoobrix {
 
 namespace {
-
-constexpr const char* logDomain = "Zoobrix";
 
 std::string packageFileName(std::string_view theme)
 {
@@ -57,8 +56,7 @@ void PackageWorkflow::exportToFile()
     }
     std::string error;
     if (!ThemePackage(themesFolder(), m_downloadsFolder).exportTheme(theme, *file, &error)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the theme %s was not exported: %s", theme.c_str(),
-              error.c_str());
+        logWarning("the theme %s was not exported: %s", theme.c_str(), error.c_str());
     }
 }
 
@@ -72,8 +70,7 @@ void PackageWorkflow::exportByMail()
         std::string error;
         written = ThemePackage(themesFolder(), m_downloadsFolder).exportTheme(theme, file, &error);
         if (!written) {
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "the theme %s was not packed for e-mail: %s", theme.c_str(),
-                  error.c_str());
+            logWarning("the theme %s was not packed for e-mail: %s", theme.c_str(), error.c_str());
         }
     }
     m_services.stopWindowWatcher();
@@ -104,7 +101,7 @@ void PackageWorkflow::importFromFile()
     }
     const std::string name = ThemePackage::nameFromPackageFile(file->string());
     if (!ThemePackage::isUsableName(name)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the package name %s cannot name a theme", name.c_str());
+        logDebug("the package name %s cannot name a theme", name.c_str());
         m_services.message(std::string(importFailedMessage));
         return;
     }
@@ -123,8 +120,7 @@ void PackageWorkflow::importFromFile()
     const ThemePackage::UnpackResult result =
         ThemePackage::unpack(*file, underNewName ? m_downloadsFolder : themesFolder());
     if (!result.ok) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the package %s was not imported: %s", file->c_str(),
-              result.error.c_str());
+        logWarning("the package %s was not imported: %s", file->c_str(), result.error.c_str());
         m_services.message(std::string(importFailedMessage));
         return;
     }
@@ -146,7 +142,7 @@ void PackageWorkflow::downloadPackage(const std::string& address)
     const std::string name = ThemePackage::nameFromDownloadAddress(address);
     if (!ThemePackage::isUsableName(name)) {
         // The address does not follow the layout of the themes page: its name could reach another folder.
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "no theme name in the package address %s", address.c_str());
+        logDebug("no theme name in the package address %s", address.c_str());
         m_services.message(std::string(downloadFailedMessage));
         return;
     }
@@ -172,8 +168,8 @@ void PackageWorkflow::downloadPackage(const std::string& address)
             fetched ? ThemePackage::unpack(package, askedNewName ? m_downloadsFolder : themesFolder())
                     : ThemePackage::UnpackResult{};
         if (!result.ok) {
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "the package %s was not installed: %s", address.c_str(),
-                  fetched ? result.error.c_str() : "the fetch failed");
+            logWarning("the package %s was not installed: %s", address.c_str(),
+                       fetched ? result.error.c_str() : "the fetch failed");
             m_services.message(std::string(downloadFailedMessage));
         } else {
             m_services.closeProgress();

@@ -1,7 +1,7 @@
 #include "themes/talgemeenthemaform.h"
 
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 
 #include <array>
 #include <utility>

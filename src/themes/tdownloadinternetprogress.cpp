@@ -1,7 +1,7 @@
 #include "themes/tdownloadinternetprogress.h"
 
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 #include "themes/themesresources.h"
 
 #include <algorithm>

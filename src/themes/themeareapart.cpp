@@ -1,7 +1,8 @@
 #include "themes/themeareapart.h"
 
+#include "base/log.h"
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 #include "themes/taktiefthemaform.h"
 #include "themes/talgemeenthemaform.h"
 
@@ -110,7 +111,7 @@ void ThemeAreaPart::urlManagerClicked()
 {
     Gtk::Window* window = mainWindow();
     if (m_activeTheme == nullptr || window == nullptr) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the active-theme editor is not there to open");
+        logWarning("the active-theme editor is not there to open");
         return;
     }
     m_activeTheme->showOver(*window, Taktiefthemaform::Page::whitelist);
@@ -160,7 +161,7 @@ void ThemeAreaPart::generalEditClicked()
 {
     Gtk::Window* window = mainWindow();
     if (m_themeManager == nullptr || window == nullptr) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the theme manager is not there to open");
+        logWarning("the theme manager is not there to open");
         return;
     }
     m_themeManager->showOver(*window, Talgemeenthemaform::Page::selectTheme);
@@ -170,7 +171,7 @@ void ThemeAreaPart::generalImportClicked()
 {
     Gtk::Window* window = mainWindow();
     if (m_themeManager == nullptr || window == nullptr) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the theme manager is not there to open");
+        logWarning("the theme manager is not there to open");
         return;
     }
     m_themeManager->showOver(*window, Talgemeenthemaform::Page::import);
@@ -180,7 +181,7 @@ void ThemeAreaPart::activeEditClicked()
 {
     Gtk::Window* window = mainWindow();
     if (m_activeTheme == nullptr || window == nullptr) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the active-theme editor is not there to open");
+        logWarning("the active-theme editor is not there to open");
         return;
     }
     m_activeTheme->showOver(*window, Taktiefthemaform::Page::saveAs);
@@ -194,7 +195,7 @@ void ThemeAreaPart::activeExportClicked()
 {
     Gtk::Window* window = mainWindow();
     if (m_activeTheme == nullptr || window == nullptr) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the active-theme editor is not there to open");
+        logWarning("the active-theme editor is not there to open");
         return;
     }
     m_activeTheme->showOver(*window, Taktiefthemaform::Page::exportTheme);

@@ -1,5 +1,6 @@
 #include "themes/thememanager.h"
 
+#include "base/log.h"
 #include "core/programstate.h"
 
 #include <filesystem>
@@ -9,8 +10,6 @@
 namespace zoobrix {
 
 namespace {
-
-constexpr const char* logDomain = "Zoobrix";
 
 bool onlyBlanks(std::string_view text)
 {
@@ -69,7 +68,7 @@ ThemeManager::NameField ThemeManager::createTheme(const std::string& name)
         return NameField::keep;
     }
     if (!m_storage.createTheme(name)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "theme \"%s\" could not be created", name.c_str());
+        logWarning("theme \"%s\" could not be created", name.c_str());
         m_questions.message(std::string(invalidNameMessage));
         return NameField::clearFocus;
     }
@@ -137,8 +136,7 @@ ThemeManager::NameField ThemeManager::saveThemeAs(const std::string& name, bool*
         return NameField::clearFocus;
     }
     if (!m_storage.copyTheme(m_state.activeTheme, name)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "theme \"%s\" could not be saved as \"%s\"",
-              m_state.activeTheme.c_str(), name.c_str());
+        logWarning("theme \"%s\" could not be saved as \"%s\"", m_state.activeTheme.c_str(), name.c_str());
         m_questions.message(std::string(invalidNameMessage));
         return NameField::clearFocus;
     }

@@ -1,5 +1,7 @@
 #include "themes/themepackage.h"
 
+#include "base/log.h"
+#include "base/percentdecoding.h"
 #include "common/atomicfile.h"
 #include "common/filenames.h"
 #include "common/textfile.h"
@@ -22,7 +24,6 @@ namespace zoobrix {
 
 namespace {
 
-constexpr const char* logDomain = "Zoobrix";
 constexpr std::string_view listExtension = ".llt";
 constexpr std::string_view pictureExtension = ".bmp";
 constexpr std::string_view linkDataExtension = ".zld";
@@ -108,7 +109,7 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);
         if (ec) {
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "cannot remove %s: %s", m_path.c_str(), ec.message().c_str());
+            logWarning("cannot remove %s: %s", m_path.c_str(), ec.message().c_str());
         }
     }
     ScratchFolder(const ScratchFolder&) = delete;
@@ -166,7 +167,7 @@ void copyTextFile(const std::optional<std::filesystem::path>& from, const std::f
     }
     const std::optional<std::vector<std::string>> lines = readTextLines(*from);
     if (!lines || !writeTextLines(to, *lines)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "cannot copy %s to %s", from->c_str(), to.c_str());
+        logWarning("cannot copy %s to %s", from->c_str(), to.c_str());
     }
 }
 
@@ -304,8 +305,7 @@ ThemePackage::UnpackResult ThemePackage::unpack(const std::filesystem::path& pac
         const std::filesystem::path destination = target.resolve(name);
         std::filesystem::rename(scratch.path() / name, destination, ec);
         if (ec) {
-            g_log(logDomain, G_LOG_LEVEL_DEBUG, "cannot put %s in place: %s", destination.c_str(),
-                  ec.message().c_str());
+            logWarning("cannot put %s in place: %s", destination.c_str(), ec.message().c_str());
             continue;
         }
         target.add(destination.filename().string());
@@ -340,7 +340,7 @@ bool ThemePackage::copyFromDownloads(std::string_view name, std::string_view new
             if (const auto picture = from.find(pictureName)) {
                 const std::optional<Bitmap> bitmap = readBmpFile(*picture);
                 if (!bitmap || !writeBmpFile(to.resolve(pictureName), *bitmap)) {
-                    g_log(logDomain, G_LOG_LEVEL_DEBUG, "cannot copy the picture %s", picture->c_str());
+                    logWarning("cannot copy the picture %s", picture->c_str());
                 } else {
                     to.add(pictureName);
                 }
@@ -372,29 +372,7 @@ std::string ThemePackage::nameFromPackageFile(std::string_view path)
 
 std::string ThemePackage::nameFromDownloadAddress(std::string_view address)
 {
-    const auto hexValue = [](char c) -> int {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return 0;
-    };
-    std::string decoded;
-    for (std::size_t i = 0; i < address.size() && address[i] != ' '; ++i) {
-        if (address[i] == '%') {
-            const int high = i + 1 < address.size() ? hexValue(address[i + 1]) : 0;
-            const int low = i + 2 < address.size() ? hexValue(address[i + 2]) : 0;
-            decoded += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            decoded += address[i];
-        }
-    }
+    const std::string decoded = percentDecodedUpToBlank(address);
     const std::string cut = cutAtNoCase(decoded, packageExtension);
     return cut.size() <= addressPrefixLength ? std::string() : cut.substr(addressPrefixLength);
 }

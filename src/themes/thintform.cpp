@@ -1,6 +1,6 @@
 #include "themes/thintform.h"
 
-#include "platform/uiwidget.h"
+#include "platform/desktop/uiwidget.h"
 #include "themes/themesresources.h"
 
 #include <gdkmm/display.h>

@@ -1,8 +1,8 @@
 #include "themes/tnieuwenaam.h"
 
+#include "platform/desktop/modalrun.h"
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/modalrun.h"
-#include "platform/uiwidget.h"
 #include "themes/themesresources.h"
 
 #include <stdexcept>

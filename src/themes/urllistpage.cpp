@@ -1,6 +1,6 @@
 #include "themes/urllistpage.h"
 
-#include "platform/handlerguard.h"
+#include "base/log.h"
 #include "themes/webaddress.h"
 
 #include <glib.h>
@@ -114,7 +114,7 @@ void UrlListPage::save()
     ++m_version;
     // A list that cannot be written is not reported; the list in memory keeps the change.
     if (!m_lists.saveUrlLists()) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the URL lists could not be written");
+        logWarning("the URL lists could not be written");
     }
 }
 

@@ -1,7 +1,7 @@
 #include "themes/urllistpane.h"
 
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 #include "themes/webaddress.h"
 
 #include <gtk/gtk.h>

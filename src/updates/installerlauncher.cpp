@@ -1,5 +1,7 @@
 #include "updates/installerlauncher.h"
 
+#include "base/glibptr.h"
+
 #include <glib.h>
 #include <unistd.h>
 
@@ -32,14 +34,13 @@ bool InstallerLauncher::start(const std::filesystem::path& program, const std::v
         argv.push_back(text.data());
     }
     argv.push_back(nullptr);
-    GError* failure = nullptr;
+    GErrorPtr failure;
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib starts the installer through an intermediate process that
     // ends at once: the installer is nobody's child to wait for and lives on when the browser ends.
     const gboolean started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_STDIN_FROM_DEV_NULL,
-                                           &ownSession, nullptr, nullptr, &failure);
+                                           &ownSession, nullptr, nullptr, outPtr(failure));
     if (!started) {
-        error = failure != nullptr ? failure->message : "unknown error";
-        g_clear_error(&failure);
+        error = messageOf(failure, "unknown error");
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #include "updates/installername.h"
 
-#include "common/percentdecoding.h"
+#include "base/percentdecoding.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@ namespace zoobrix {
 
 std::optional<std::string> InstallerName::fromAddress(std::string_view address)
 {
-    const std::string decoded = percentDecodedToBlank(address);
+    const std::string decoded = percentDecodedUpToBlank(address);
     const std::size_t slash = decoded.rfind('/');
     std::string name = slash == std::string::npos ? decoded : decoded.substr(slash + 1);
     if (std::all_of(name.begin(), name.end(), [](char c) { return c == '.'; })) {

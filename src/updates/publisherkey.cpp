@@ -1,39 +1,22 @@
 #include "updates/publisherkey.h"
 
-#include "platform/handlerguard.h"
+#include "base/glibptr.h"
+#include "base/log.h"
 
 #include <algorithm>
 #include <glib.h>
-#include <memory>
 #include <openssl/evp.h>
 
 namespace zoobrix {
 
 namespace {
 
-struct MappedFileFree
+GMappedFilePtr mapped(const std::filesystem::path& path)
 {
-    void operator()(GMappedFile* file) const { g_mapped_file_unref(file); }
-};
-using MappedFile = std::unique_ptr<GMappedFile, MappedFileFree>;
-
-struct KeyFree
-{
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct ContextFree
-{
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
-MappedFile mapped(const std::filesystem::path& path)
-{
-    GError* error = nullptr;
-    MappedFile file(g_mapped_file_new(path.c_str(), FALSE, &error));
+    GErrorPtr error;
+    GMappedFilePtr file(g_mapped_file_new(path.c_str(), FALSE, outPtr(error)));
     if (!file) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "%s cannot be read: %s", path.c_str(),
-              error != nullptr ? error->message : "unknown error");
-        g_clear_error(&error);
+        logWarning("%s cannot be read: %s", path.c_str(), messageOf(error));
     }
     return file;
 }
@@ -55,7 +38,7 @@ std::optional<PublisherKey> PublisherKey::fromBase64(std::string_view text)
     }
     const std::string copy(text);
     gsize size = 0;
-    std::unique_ptr<guchar, decltype(&g_free)> bytes(g_base64_decode(copy.c_str(), &size), &g_free);
+    const GMemoryPtr<guchar> bytes(g_base64_decode(copy.c_str(), &size));
     if (!bytes || size != keySize) {
         return std::nullopt;
     }
@@ -66,23 +49,23 @@ std::optional<PublisherKey> PublisherKey::fromBase64(std::string_view text)
 
 bool PublisherKey::signs(const std::filesystem::path& file, const std::filesystem::path& signatureFile) const
 {
-    const MappedFile signature = mapped(signatureFile);
+    const GMappedFilePtr signature = mapped(signatureFile);
     if (!signature) {
         return false;
     }
     if (g_mapped_file_get_length(signature.get()) != signatureSize) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "%s is no Ed25519 signature", signatureFile.c_str());
+        logWarning("%s is no Ed25519 signature", signatureFile.c_str());
         return false;
     }
-    const MappedFile content = mapped(file);
+    const GMappedFilePtr content = mapped(file);
     if (!content) {
         return false;
     }
-    const std::unique_ptr<EVP_PKEY, KeyFree> key(
+    const OwnedPtr<EVP_PKEY, EVP_PKEY_free> key(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, m_key.data(), m_key.size()));
-    const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    const OwnedPtr<EVP_MD_CTX, EVP_MD_CTX_free> context(EVP_MD_CTX_new());
     if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the signature check could not be set up");
+        logWarning("the signature check could not be set up");
         return false;
     }
     // An empty file maps to no contents at all; its signature is over no bytes.
@@ -93,7 +76,7 @@ bool PublisherKey::signs(const std::filesystem::path& file, const std::filesyste
         context.get(), reinterpret_cast<const unsigned char*>(g_mapped_file_get_contents(signature.get())),
         signatureSize, data, g_mapped_file_get_length(content.get()));
     if (verified != 1) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "%s does not carry the publisher's signature", file.c_str());
+        logWarning("%s does not carry the publisher's signature", file.c_str());
         return false;
     }
     return true;

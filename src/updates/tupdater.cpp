@@ -1,7 +1,8 @@
 #include "updates/tupdater.h"
 
+#include "base/log.h"
+#include "platform/desktop/uiwidget.h"
 #include "platform/handlerguard.h"
-#include "platform/uiwidget.h"
 #include "updates/updatesresources.h"
 
 #include <glib.h>
@@ -69,7 +70,7 @@ void Tupdater::offer(const UpdateOffer& offer, Gtk::Window& parent)
     set_modal(true);
     present();
     m_password.grab_focus();
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the update offer is shown: %s", m_version.get_text().c_str());
+    logDebug("the update offer is shown: %s", m_version.get_text().c_str());
 }
 
 void Tupdater::downloadClicked()
@@ -109,7 +110,7 @@ void Tupdater::closeClicked()
 
 void Tupdater::tell(const std::string& text)
 {
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "%s: \"%s\"", get_title().c_str(), text.c_str());
+    logDebug("%s: \"%s\"", get_title().c_str(), text.c_str());
     Gtk::Window* over = this;
     if (!get_visible() && get_transient_for() != nullptr) {
         over = get_transient_for();

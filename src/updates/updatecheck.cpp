@@ -1,5 +1,6 @@
 #include "updates/updatecheck.h"
 
+#include "base/log.h"
 #include "common/inifile.h"
 #include "platform/handlerguard.h"
 #include "updates/publisherkey.h"
@@ -28,19 +29,18 @@ bool UpdateCheck::programFolderWritable(const std::filesystem::path& folder)
 bool UpdateCheck::mayOffer() const
 {
     if (m_setup.versionFileAddress.empty()) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "no update check: there is no product site");
+        logDebug("no update check: there is no product site");
         return false;
     }
     if (!PublisherKey::fromBase64(m_setup.publisherKey)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG,
-              "no update check: the configuration file holds no valid publisher key (expectedPublisher)");
+        logWarning(
+            "no update check: the configuration file holds no valid publisher key (expectedPublisher)");
         return false;
     }
     if (!m_setup.folderWritable(m_setup.programFolder)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG,
-              "no update check: the program folder %s is not writable (updates come through the system's "
-              "package manager)",
-              m_setup.programFolder.c_str());
+        logDebug("no update check: the program folder %s is not writable (updates come through the system's "
+                 "package manager)",
+                 m_setup.programFolder.c_str());
         return false;
     }
     return true;
@@ -53,11 +53,10 @@ void UpdateCheck::start()
     }
     const std::optional<DottedVersion> own = DottedVersion::parse(m_setup.ownVersion);
     if (!own) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "no update check: the program's version \"%s\" is no version",
-              m_setup.ownVersion.c_str());
+        logWarning("no update check: the program's version \"%s\" is no version", m_setup.ownVersion.c_str());
         return;
     }
-    g_log(logDomain, G_LOG_LEVEL_DEBUG, "the update check fetches %s", m_setup.versionFileAddress.c_str());
+    logDebug("the update check fetches %s", m_setup.versionFileAddress.c_str());
     Transfer::Events events;
     events.finished = [this](const TransferResult& result) {
         guarded("the version file fetched", [this, &result] { versionFileFetched(result); });
@@ -69,18 +68,17 @@ void UpdateCheck::start()
 void UpdateCheck::versionFileFetched(const TransferResult& result)
 {
     if (result.status != TransferStatus::done) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the version file could not be fetched: %s",
-              result.error.c_str());
+        logDebug("the version file could not be fetched: %s", result.error.c_str());
         return;
     }
     const IniFile file = IniFile::load(m_setup.temporaryFile);
     const std::optional<DottedVersion> own = DottedVersion::parse(m_setup.ownVersion);
     if (!file.loaded() || !own) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the version file could not be read");
+        logWarning("the version file could not be read");
         return;
     }
     if (const std::optional<UpdateOffer> offer = VersionFile::offerFor(file, m_setup.title, *own)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "version %s is offered", offer->version.c_str());
+        logDebug("version %s is offered", offer->version.c_str());
         if (m_offer) {
             m_offer(*offer);
         }

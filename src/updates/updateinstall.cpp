@@ -1,5 +1,6 @@
 #include "updates/updateinstall.h"
 
+#include "base/log.h"
 #include "platform/handlerguard.h"
 #include "updates/installerlauncher.h"
 #include "updates/installername.h"
@@ -16,8 +17,7 @@ void removeQuietly(const std::filesystem::path& file)
     std::error_code ec;
     std::filesystem::remove(file, ec);
     if (ec) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "%s could not be deleted: %s", file.c_str(),
-              ec.message().c_str());
+        logWarning("%s could not be deleted: %s", file.c_str(), ec.message().c_str());
     }
 }
 
@@ -41,7 +41,7 @@ void UpdateInstall::downloadAndInstall(ParentPassword::Check password, const std
         dialog.passwordRefused();
         return;
     case ParentPassword::Check::unreadable:
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the update is not fetched: the password file cannot be read");
+        logDebug("the update is not fetched: the password file cannot be read");
         return;
     case ParentPassword::Check::right:
         break;
@@ -59,11 +59,10 @@ void UpdateInstall::downloadAndInstall(ParentPassword::Check password, const std
     }
     std::string error;
     if (!InstallerLauncher::start(*installer, InstallerLauncher::installerArguments(), error)) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the installer %s could not be started: %s", installer->c_str(),
-              error.c_str());
+        logWarning("the installer %s could not be started: %s", installer->c_str(), error.c_str());
         dialog.tell(unableToRunMessage + installer->string());
     } else {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the installer %s was started", installer->c_str());
+        logDebug("the installer %s was started", installer->c_str());
     }
     // The program ends either way: the parent asked for the update, and a program still running would
     // keep its files from being replaced.
@@ -82,12 +81,11 @@ std::optional<std::filesystem::path> UpdateInstall::fetchVerified(const std::str
 {
     const std::optional<std::string> name = InstallerName::fromAddress(installerAddress);
     if (!name) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the installer's address %s names no file",
-              installerAddress.c_str());
+        logWarning("the installer's address %s names no file", installerAddress.c_str());
         return std::nullopt;
     }
     if (!m_key) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "no publisher key: the installer is not fetched");
+        logWarning("no publisher key: the installer is not fetched");
         return std::nullopt;
     }
     std::error_code ec;
@@ -103,7 +101,7 @@ std::optional<std::filesystem::path> UpdateInstall::fetchVerified(const std::str
     const bool verified = fetched && m_key->signs(installer, signature);
     removeQuietly(signature);
     if (!verified) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the installer from %s is refused", installerAddress.c_str());
+        logWarning("the installer from %s is refused", installerAddress.c_str());
         removeQuietly(installer);
         return std::nullopt;
     }
@@ -111,8 +109,7 @@ std::optional<std::filesystem::path> UpdateInstall::fetchVerified(const std::str
     std::filesystem::permissions(installer, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace, ec);
     if (ec) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "%s cannot be made executable: %s", installer.c_str(),
-              ec.message().c_str());
+        logWarning("%s cannot be made executable: %s", installer.c_str(), ec.message().c_str());
     }
     return installer;
 }

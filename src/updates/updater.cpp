@@ -1,5 +1,6 @@
 #include "updates/updater.h"
 
+#include "base/log.h"
 #include "platform/handlerguard.h"
 #include "themes/tdownloadinternetprogress.h"
 #include "updates/versionfile.h"
@@ -49,7 +50,7 @@ Updater::~Updater()
 void Updater::check()
 {
     if (!m_hasDataFolder) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "no update check: there is no data folder");
+        logDebug("no update check: there is no data folder");
         return;
     }
     m_check.start();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/programsettings.h"
-#include "platform/transfer.h"
+#include "platform/network/transfer.h"
 #include "supervision/parentpassword.h"
 #include "updates/tupdater.h"
 #include "updates/updatecheck.h"

@@ -1,7 +1,7 @@
 #include "updates/versionfile.h"
 
+#include "base/log.h"
 #include "common/inifile.h"
-#include "platform/handlerguard.h"
 
 #include <glib.h>
 
@@ -20,23 +20,21 @@ std::optional<UpdateOffer> VersionFile::offerFor(const IniFile& file, std::strin
 {
     const std::optional<std::string> version = file.value(versionsSection, title);
     if (!version) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the version file lists no version of this program");
+        logWarning("the version file lists no version of this program");
         return std::nullopt;
     }
     const std::optional<DottedVersion> offered = DottedVersion::parse(*version);
     if (!offered) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the version file's version \"%s\" is no version number",
-              version->c_str());
+        logWarning("the version file's version \"%s\" is no version number", version->c_str());
         return std::nullopt;
     }
     if (*offered <= own) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the version file's version %s is not newer", version->c_str());
+        logDebug("the version file's version %s is not newer", version->c_str());
         return std::nullopt;
     }
     std::optional<std::string> installer = file.value(downloadSection, title);
     if (!installer || installer->empty()) {
-        g_log(logDomain, G_LOG_LEVEL_DEBUG, "the version file gives no installer for version %s",
-              version->c_str());
+        logWarning("the version file gives no installer for version %s", version->c_str());
         return std::nullopt;
     }
     return UpdateOffer{*version, std::move(*installer)};

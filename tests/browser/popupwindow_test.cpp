@@ -3,7 +3,7 @@
 // their links by script as soon as they are shown.
 
 #include "common/textfile.h"
-#include "platform/hiddenbrowser.h"
+#include "platform/engine/hiddenbrowser.h"
 #include "servedwindowfixture.h"
 #include "support/enginescript.h"
 

@@ -1,7 +1,7 @@
 // Runs the built browser on a display (ctest starts this program under xvfb-run).
 
 #include "filter/compiledindex.h"
-#include "platform/instancelock.h"
+#include "platform/desktop/instancelock.h"
 #include "runprogram.h"
 #include "support/tempdir.h"
 

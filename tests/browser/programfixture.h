@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browser/program.h"
-#include "platform/desktopbrowser.h"
+#include "platform/desktop/desktopbrowser.h"
 #include "windowfixture.h"
 
 #include <gtkmm/application.h>

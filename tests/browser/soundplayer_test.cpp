@@ -1,7 +1,7 @@
 // Sounds from the program folder: started at once, never waited for; a missing file is not heard.
 
 #include "gtkenvironment.h"
-#include "platform/soundplayer.h"
+#include "platform/desktop/soundplayer.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

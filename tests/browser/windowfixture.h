@@ -7,8 +7,8 @@
 #include "browser/tform1.h"
 #include "filter/popuppart.h"
 #include "gtkenvironment.h"
-#include "platform/browserview.h"
-#include "platform/soundplayer.h"
+#include "platform/desktop/soundplayer.h"
+#include "platform/engine/browserview.h"
 #include "support/tempdir.h"
 
 #include <cmath>

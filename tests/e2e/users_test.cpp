@@ -2,9 +2,10 @@
 // a child from the template of its age; and a desktop launcher, run as the desktop runs it, starts the
 // browser with its user.
 
+#include "base/glibptr.h"
 #include "glimmerwicktest.h"
 #include "kidssite.h"
-#include "platform/desktoplauncher.h"
+#include "platform/desktop/desktoplauncher.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -140,9 +141,11 @@ TEST_F(UsersEndToEnd, ALauncherStartsTheBrowserWithItsUser)
     EXPECT_NE(readBytes(launcher).find("Anna#&#\\\\$#Maria"), std::string::npos);
 
     // Run as the desktop runs it: GIO reads the entry and starts its Exec line in its Path.
-    GDesktopAppInfo* app = g_desktop_app_info_new_from_filename(launcher.c_str());
+    const GObjectPtr<GDesktopAppInfo> ownedApp(g_desktop_app_info_new_from_filename(launcher.c_str()));
+    GDesktopAppInfo* app = ownedApp.get();
     ASSERT_NE(app, nullptr);
-    GAppLaunchContext* context = g_app_launch_context_new();
+    const GObjectPtr<GAppLaunchContext> ownedContext(g_app_launch_context_new());
+    GAppLaunchContext* context = ownedContext.get();
     for (const auto& [name, value] : programEnvironment()) {
         if (value) {
             g_app_launch_context_setenv(context, name.c_str(), value->c_str());
@@ -151,14 +154,12 @@ TEST_F(UsersEndToEnd, ALauncherStartsTheBrowserWithItsUser)
         }
     }
     GPid pid = 0;
-    GError* error = nullptr;
+    GErrorPtr error;
     const bool launched = g_desktop_app_info_launch_uris_as_manager(
         app, nullptr, context, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
         [](GDesktopAppInfo*, GPid started, gpointer found) { *static_cast<GPid*>(found) = started; }, &pid,
-        &error);
-    g_object_unref(context);
-    g_object_unref(app);
-    ASSERT_TRUE(launched) << (error != nullptr ? error->message : "");
+        outPtr(error));
+    ASSERT_TRUE(launched) << messageOf(error, "");
     ASSERT_GT(pid, 0);
 
     EXPECT_TRUE(waitFor(KidsSite::shown("end"), 1, 60s)) << "Anna Maria's start page was not shown";

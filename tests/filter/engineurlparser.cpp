@@ -1,5 +1,7 @@
 #include "engineurlparser.h"
 
+#include "base/glibptr.h"
+
 #include <functional>
 #include <gtk/gtk.h>
 #include <stdexcept>
@@ -8,17 +10,6 @@
 namespace zoobrix::test {
 
 namespace {
-
-struct GObjectUnref
-{
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GFreeText
-{
-    void operator()(char* text) const { g_free(text); }
-};
 
 // Runs the main loop until done() holds or limit has passed, waiting in the loop's poll in between.
 bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit)
@@ -72,7 +63,7 @@ std::string jsonArray(const std::vector<std::string>& inputs)
 
 std::string textOf(JSCValue* value)
 {
-    const std::unique_ptr<char, GFreeText> text(jsc_value_to_string(value));
+    const GCharPtr text(jsc_value_to_string(value));
     return text ? std::string(text.get()) : std::string();
 }
 
@@ -170,12 +161,11 @@ std::vector<std::optional<EngineUrl>> EngineUrlParser::parse(const std::vector<s
         [](GObject* source, GAsyncResult* result, gpointer data) {
             const std::unique_ptr<std::shared_ptr<Call>> owner(static_cast<std::shared_ptr<Call>*>(data));
             Call& c = **owner;
-            GError* error = nullptr;
+            GErrorPtr error;
             c.value.reset(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
-                                                                                result, &error));
-            if (error != nullptr) {
-                c.error = error->message;
-                g_error_free(error);
+                                                                                result, outPtr(error)));
+            if (error) {
+                c.error = messageOf(error);
             }
             c.done = true;
         },

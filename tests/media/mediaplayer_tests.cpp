@@ -4,7 +4,7 @@
 #include "core/programstate.h"
 #include "media/mediapage.h"
 #include "media/mediaplayer.h"
-#include "platform/systemplayer.h"
+#include "platform/desktop/systemplayer.h"
 #include "profiles/userprofile.h"
 #include "support/quiethost.h"
 #include "support/tempdir.h"

@@ -2,9 +2,10 @@
 // server on 127.0.0.1 that every host name reaches through http_proxy. What the server logs is the
 // evidence of what the engine fetched.
 
+#include "base/glibptr.h"
 #include "filter/blacklistsnapshot.h"
-#include "platform/browserview.h"
-#include "platform/hiddenbrowser.h"
+#include "platform/engine/browserview.h"
+#include "platform/engine/hiddenbrowser.h"
 #include "support/enginescript.h"
 #include "support/mainloop.h"
 #include "support/tempdir.h"
@@ -535,14 +536,12 @@ TEST_F(EngineTest, PermissionRequestsAreDenied)
 TEST_F(EngineTest, ContextMenuIsNeverShown)
 {
     ASSERT_TRUE(shown->load("http://kids.example/"));
-    WebKitContextMenu* menu = webkit_context_menu_new();
-    auto* hit = static_cast<WebKitHitTestResult*>(g_object_new(
-        WEBKIT_TYPE_HIT_TEST_RESULT, "context", WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT, nullptr));
+    const GObjectPtr<WebKitContextMenu> menu(webkit_context_menu_new());
+    const GObjectPtr<WebKitHitTestResult> hit(static_cast<WebKitHitTestResult*>(g_object_new(
+        WEBKIT_TYPE_HIT_TEST_RESULT, "context", WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT, nullptr)));
     gboolean handled = FALSE;
-    g_signal_emit_by_name(shown->engineView(), "context-menu", menu, hit, &handled);
+    g_signal_emit_by_name(shown->engineView(), "context-menu", menu.get(), hit.get(), &handled);
     EXPECT_TRUE(handled) << "the engine would show its own menu";
-    g_object_unref(hit);
-    g_object_unref(menu);
 }
 
 TEST_F(EngineTest, RefreshAndPageReloadPassTheSignalAgain)
@@ -707,12 +706,11 @@ TEST_F(EngineTest, LinkUnderTheMouseIsTheStatusText)
     sigc::connection connection =
         view().signalStatusText().connect([&texts](const std::string& text) { texts.push_back(text); });
     for (const char* link : {"http://kids.example/link", "http://kids.example/link", ""}) {
-        auto* hit = static_cast<WebKitHitTestResult*>(g_object_new(
+        const GObjectPtr<WebKitHitTestResult> hit(static_cast<WebKitHitTestResult*>(g_object_new(
             WEBKIT_TYPE_HIT_TEST_RESULT, "context",
             *link ? WEBKIT_HIT_TEST_RESULT_CONTEXT_LINK : WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT, "link-uri",
-            *link ? link : nullptr, nullptr));
-        g_signal_emit_by_name(shown->engineView(), "mouse-target-changed", hit, 0u);
-        g_object_unref(hit);
+            *link ? link : nullptr, nullptr)));
+        g_signal_emit_by_name(shown->engineView(), "mouse-target-changed", hit.get(), 0u);
     }
     connection.disconnect();
     EXPECT_EQ(texts, (std::vector<std::string>{"http://kids.example/link", ""}));

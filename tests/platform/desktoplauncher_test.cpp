@@ -1,6 +1,7 @@
 // The desktop launcher: its text for a name with blanks, and its Exec line as the desktop reads and runs it.
 
-#include "platform/desktoplauncher.h"
+#include "base/glibptr.h"
+#include "platform/desktop/desktoplauncher.h"
 #include "support/tempdir.h"
 
 #include <chrono>
@@ -66,13 +67,12 @@ TEST(DesktopLauncher, ItsExecLineRunsTheProgramWithTheCodedName)
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_NE(info.st_mode & S_IXUSR, 0U);
 
-    GDesktopAppInfo* app = g_desktop_app_info_new_from_filename(file.c_str());
-    ASSERT_NE(app, nullptr) << readBytes(file);
-    EXPECT_STREQ(g_app_info_get_name(G_APP_INFO(app)), user.c_str());
-    GError* error = nullptr;
-    const bool launched = g_app_info_launch(G_APP_INFO(app), nullptr, nullptr, &error);
-    g_object_unref(app);
-    ASSERT_TRUE(launched) << (error != nullptr ? error->message : "");
+    const GObjectPtr<GDesktopAppInfo> app(g_desktop_app_info_new_from_filename(file.c_str()));
+    ASSERT_NE(app.get(), nullptr) << readBytes(file);
+    EXPECT_STREQ(g_app_info_get_name(G_APP_INFO(app.get())), user.c_str());
+    GErrorPtr error;
+    const bool launched = g_app_info_launch(G_APP_INFO(app.get()), nullptr, nullptr, outPtr(error));
+    ASSERT_TRUE(launched) << messageOf(error, "");
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!std::filesystem::exists(seen) && std::chrono::steady_clock::now() < deadline) {

@@ -1,7 +1,7 @@
 // The desktop's default application for a file, with a desktop of the test's own: an application that
 // writes down the file it was given is the default for the file's kind.
 
-#include "platform/desktopplayer.h"
+#include "platform/desktop/desktopplayer.h"
 #include "support/tempdir.h"
 
 #include <chrono>

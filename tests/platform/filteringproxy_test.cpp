@@ -1,7 +1,7 @@
 // The network guard with real sockets on 127.0.0.1: a client speaks to it as the engine does, and a small
 // upstream (standing in for the user's proxy or for a site) records everything that reached it.
 
-#include "platform/filteringproxy.h"
+#include "platform/network/filteringproxy.h"
 
 #include <arpa/inet.h>
 #include <atomic>

@@ -1,6 +1,6 @@
 // Dialogs shown modal and waited for: when the wait ends, and waits opened from within another.
 
-#include "platform/modalrun.h"
+#include "platform/desktop/modalrun.h"
 #include "support/programtoolkit.h"
 
 #include <chrono>

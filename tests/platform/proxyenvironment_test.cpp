@@ -1,4 +1,4 @@
-#include "platform/proxyenvironment.h"
+#include "platform/network/proxyenvironment.h"
 
 #include <gtest/gtest.h>
 #include <map>

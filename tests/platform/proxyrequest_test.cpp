@@ -1,5 +1,5 @@
-#include "platform/localpeer.h"
-#include "platform/proxyrequest.h"
+#include "platform/network/localpeer.h"
+#include "platform/network/proxyrequest.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // toolkit and the engine set up as the program sets them up: the page reports what it drew, and the view's
 // pixels as the screen shows them show it.
 
-#include "platform/browserview.h"
-#include "platform/toolkitsetup.h"
+#include "platform/desktop/toolkitsetup.h"
+#include "platform/engine/browserview.h"
 #include "support/enginescript.h"
 #include "support/mainloop.h"
 #include "support/programtoolkit.h"

@@ -1,7 +1,7 @@
 // A window drawn in software, set up as the program sets the toolkit up, draws a change of a control's look
 // once, and nothing while nothing changes.
 
-#include "platform/toolkitanimations.h"
+#include "platform/desktop/toolkitanimations.h"
 #include "support/mainloop.h"
 #include "support/programtoolkit.h"
 

@@ -1,4 +1,4 @@
-#include "platform/toolkitsetup.h"
+#include "platform/desktop/toolkitsetup.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // File transfers against a real HTTP server and a real FTP server on 127.0.0.1
 // (tests/support/transferserver.py), with the events delivered by the GLib main loop of this thread.
 
-#include "platform/transfer.h"
+#include "platform/network/transfer.h"
 #include "support/childprocess.h"
 #include "support/tempdir.h"
 #include "support/transferservers.h"

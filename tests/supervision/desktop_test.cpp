@@ -1,6 +1,6 @@
 #include "browser/gtkenvironment.h"
+#include "platform/desktop/x11desktoplock.h"
 #include "platform/glibtimersource.h"
-#include "platform/x11desktoplock.h"
 #include "profiles/userprofile.h"
 #include "supervision/desktopguard.h"
 #include "support/childprocess.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/glibptr.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,15 +28,11 @@ evaluateScript(WebKitWebView* view, const std::string& script,
         view, script.c_str(), -1, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* async, gpointer data) {
             const std::unique_ptr<std::shared_ptr<Result>> r(static_cast<std::shared_ptr<Result>*>(data));
-            GError* error = nullptr;
-            if (JSCValue* value =
-                    webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error)) {
-                char* text = jsc_value_to_string(value);
-                (*r)->value = text;
-                g_free(text);
-                g_object_unref(value);
-            } else {
-                g_error_free(error);
+            GErrorPtr error;
+            const GObjectPtr<JSCValue> value(
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, outPtr(error)));
+            if (value) {
+                (*r)->value = GCharPtr(jsc_value_to_string(value.get())).get();
             }
             (*r)->done = true;
         },

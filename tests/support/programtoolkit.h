@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/toolkitsetup.h"
+#include "platform/desktop/toolkitsetup.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -175,7 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"http://127.0.0.1:8080/pakketten/Wilde dieren.zpk", "Wilde"},
                     NameCase{"http://127.0.0.1:8080/pakketten/Dieren.ZPK?x=1", "Dieren"},
                     NameCase{"http://example.org/short/x.zpk", ""}, NameCase{"", ""},
-                    NameCase{"http://127.0.0.1:8080/pakketten/%2e%2e%2fetc.zpk", "../etc"}));
+                    NameCase{"http://127.0.0.1:8080/pakketten/%2e%2e%2fetc.zpk", "../etc"},
+                    // A "%" at the end, or with one character after it, stays as it is: it made a NUL byte
+                    // ("Dieren\0") or read a missing digit as 0 ("Dieren@").
+                    NameCase{"http://127.0.0.1:8080/pakketten/Dieren%", "Dieren%"},
+                    NameCase{"http://127.0.0.1:8080/pakketten/Dieren%4", "Dieren%4"}));
 
 TEST(ThemePackageName, UsableNamesAreFileNamesOfPrintableText)
 {

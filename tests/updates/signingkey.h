@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/glibptr.h"
+
 #include <glib.h>
 #include <memory>
 #include <openssl/evp.h>
@@ -16,8 +18,8 @@ class SigningKey
 public:
     SigningKey()
     {
-        const std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(
-            EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), &EVP_PKEY_CTX_free);
+        const OwnedPtr<EVP_PKEY_CTX, EVP_PKEY_CTX_free> context(
+            EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr));
         EVP_PKEY* key = nullptr;
         if (!context || EVP_PKEY_keygen_init(context.get()) != 1 ||
             EVP_PKEY_keygen(context.get(), &key) != 1) {
@@ -34,17 +36,13 @@ public:
         if (EVP_PKEY_get_raw_public_key(m_key.get(), raw, &size) != 1 || size != sizeof raw) {
             throw std::runtime_error("the public key cannot be read");
         }
-        gchar* text = g_base64_encode(raw, size);
-        std::string result(text);
-        g_free(text);
-        return result;
+        return GCharPtr(g_base64_encode(raw, size)).get();
     }
 
     // The 64 bytes of the signature of bytes.
     std::string sign(std::string_view bytes) const
     {
-        const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                              &EVP_MD_CTX_free);
+        const OwnedPtr<EVP_MD_CTX, EVP_MD_CTX_free> context(EVP_MD_CTX_new());
         std::string signature(64, '\0');
         std::size_t size = signature.size();
         if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, m_key.get()) != 1 ||
@@ -57,7 +55,7 @@ public:
     }
 
 private:
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> m_key{nullptr, &EVP_PKEY_free};
+    OwnedPtr<EVP_PKEY, EVP_PKEY_free> m_key;
 };
 
 // A harmless installer: a shell script that writes its arguments, one per line, and its session's id and

@@ -1,0 +1,10 @@
+#include "platform/engine/enginelockdown.h"
+
+namespace zoobrix {
+
+void EngineLockdown::write()
+{
+    // Intentionally empty: see the header.
+}
+
+} // namespace zoobrix
