@@ -3,6 +3,7 @@
 #include "browser/appcontext.h"
 #include "core/maininitialiser.h"
 #include "core/mainwindowhost.h"
+#include "platform/desktop/uiwidget.h"
 
 #include <filesystem>
 #include <gtkmm.h>
@@ -159,10 +160,7 @@ public:
     // is none of that type. Code of the program reaches controls only through the part that owns them.
     template <class T = Gtk::Widget> T& control(const char* name) const
     {
-        if (auto* widget = m_builder->get_widget<T>(name)) {
-            return *widget;
-        }
-        throw std::out_of_range(std::string("no control ") + name);
+        return uiWidget<T>(m_builder, name);
     }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filter/blockedreview.h"
+#include "platform/desktop/uiwidget.h"
 
 #include <functional>
 #include <gtkmm.h>
@@ -49,10 +50,7 @@ public:
     // For tests only: a control of the dialog's layout by its id.
     template <class T = Gtk::Widget> T& control(const char* name) const
     {
-        if (auto* widget = m_builder->get_widget<T>(name)) {
-            return *widget;
-        }
-        throw std::out_of_range(std::string("no control ") + name);
+        return uiWidget<T>(m_builder, name);
     }
 
 private:

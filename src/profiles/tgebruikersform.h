@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop/uiwidget.h"
 #include "profiles/profileapplication.h"
 #include "profiles/usermanagerrules.h"
 #include "themes/themelistbox.h"
@@ -102,10 +103,7 @@ public:
     // For tests only: a control of the window's layout by its id.
     template <class T = Gtk::Widget> T& control(const char* name) const
     {
-        if (auto* widget = m_builder->get_widget<T>(name)) {
-            return *widget;
-        }
-        throw std::out_of_range(std::string("no control ") + name);
+        return uiWidget<T>(m_builder, name);
     }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop/uiwidget.h"
 #include "themes/favouriteeditor.h"
 #include "themes/picturecut.h"
 
@@ -83,10 +84,7 @@ public:
     // For tests only: a control of the editor's layout by its id.
     template <class T = Gtk::Widget> T& control(const char* name) const
     {
-        if (auto* widget = m_builder->get_widget<T>(name)) {
-            return *widget;
-        }
-        throw std::runtime_error(std::string("no control ") + name);
+        return uiWidget<T>(m_builder, name);
     }
 
 private:

@@ -102,16 +102,9 @@ bool ThemeManager::deleteTheme(const std::string& name)
 
 bool ThemeManager::deleteActiveTheme()
 {
+    // A copy: the delete chooses another active theme.
     const std::string name = m_state.activeTheme;
-    if (name.empty() || !m_storage.readLinkList(name, 0).listExists) {
-        return false;
-    }
-    if (!m_questions.confirm(removeQuestion(name))) {
-        return false;
-    }
-    m_storage.deleteTheme(name);
-    afterDelete();
-    return true;
+    return deleteTheme(name);
 }
 
 void ThemeManager::afterDelete()
