@@ -1,7 +1,8 @@
 #include "browser/helpopening.h"
 
+#include "base/glibptr.h"
+
 #include <glib.h>
-#include <memory>
 #include <system_error>
 
 namespace zoobrix {
@@ -20,8 +21,7 @@ std::string HelpOpening::addressOf(const std::filesystem::path& startPage)
     if (!startPage.is_absolute()) {
         return {};
     }
-    const std::unique_ptr<gchar, decltype(&g_free)> uri(
-        g_filename_to_uri(startPage.c_str(), nullptr, nullptr), &g_free);
+    const GCharPtr uri(g_filename_to_uri(startPage.c_str(), nullptr, nullptr));
     return uri ? std::string(uri.get()) : std::string();
 }
 

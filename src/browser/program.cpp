@@ -127,6 +127,20 @@ void Program::adopt(Gtk::Window& window)
     m_mainWindow->desktopGuard().watchOwnWindow(window);
 }
 
+// The desktop launchers the user manager and the wizard make start this program with a user.
+DesktopLauncher::Target Program::launcherTarget() const
+{
+    return {m_browserProgram, m_context.folders.programFolder, DesktopLauncher::userDesktopFolder()};
+}
+
+// The program's own transfers (packages, updates) go through the network guard like the pages.
+Transfer::Options Program::transfersThroughGuard() const
+{
+    Transfer::Options transfers;
+    transfers.httpProxy = m_context.guardAddress();
+    return transfers;
+}
+
 void Program::tellParent(const std::string& text)
 {
     if (m_clockDialog && m_clockDialog->get_visible()) {
@@ -234,17 +248,15 @@ void Program::wireParentsMenu()
 // blocked first. Its messages and questions are modal over it.
 void Program::wireUserManager()
 {
-    const DesktopLauncher::Target launcher{m_browserProgram, m_context.folders.programFolder,
-                                           DesktopLauncher::userDesktopFolder()};
-    m_userManager = Tgebruikersform::create(
-        Tgebruikersform::Services{m_context.state, m_context.profile, m_context.folders, *m_profiles,
-                                  launcher, [this] { m_parentsMenu->lock().applyMenuLock(); }, m_tell, m_ask,
-                                  [this] {
-                                      if (m_wizard) {
-                                          m_wizard->showFromUserManager(*m_userManager);
-                                      }
-                                  },
-                                  [this] { return m_wizard && m_wizard->get_visible(); }});
+    m_userManager = Tgebruikersform::create(Tgebruikersform::Services{
+        m_context.state, m_context.profile, m_context.folders, *m_profiles, launcherTarget(),
+        [this] { m_parentsMenu->lock().applyMenuLock(); }, m_tell, m_ask,
+        [this] {
+            if (m_wizard) {
+                m_wizard->showFromUserManager(*m_userManager);
+            }
+        },
+        [this] { return m_wizard && m_wizard->get_visible(); }});
     adopt(*m_userManager);
     DesktopGuard& desktop = m_mainWindow->desktopGuard();
     desktop.blockKey(GDK_KEY_n);
@@ -277,8 +289,7 @@ void Program::wireThemeDialogs()
 // window and the new-name prompt.
 void Program::wirePackages()
 {
-    Transfer::Options transfers;
-    transfers.httpProxy = m_context.guardAddress();
+    const Transfer::Options transfers = transfersThroughGuard();
     m_packages = std::make_unique<PackagePart>(PackagePart::Setup{
         m_context.state, m_context.folders.themesFolder, m_context.folders.downloadsFolder,
         m_context.settings.productSiteHost(), transfers, *m_mainWindow, m_mainWindow->favourites(),
@@ -297,8 +308,7 @@ void Program::wirePackages()
 // check. A verified installer that was started ends the program as the parents' Exit does.
 void Program::wireUpdates()
 {
-    Transfer::Options transfers;
-    transfers.httpProxy = m_context.guardAddress();
+    const Transfer::Options transfers = transfersThroughGuard();
     m_updates = std::make_unique<Updater>(Updater::Setup{m_context.folders.programFolder,
                                                          m_context.folders.dataFolder,
                                                          m_context.folders.downloadsFolder,
@@ -319,14 +329,12 @@ void Program::wireUpdates()
 // The new-user wizard, last: the main window opens it on the first run.
 void Program::wireWizard()
 {
-    const DesktopLauncher::Target launcher{m_browserProgram, m_context.folders.programFolder,
-                                           DesktopLauncher::userDesktopFolder()};
     m_wizardParentsMenu = std::make_unique<WizardParentsMenu>(
         *m_parentsMenu, ParentPassword(m_context.folders.dataFolder, m_passwordIterations), *m_mainWindow,
         m_ask);
     m_wizard = Tstartscherm::create(
         NewUserWizardRules::Services{m_context.state, m_context.profile, m_context.folders, *m_profiles,
-                                     *m_wizardParentsMenu, launcher},
+                                     *m_wizardParentsMenu, launcherTarget()},
         [this](Gtk::Window& over, const std::string& text) { m_tell(over, text); });
     adopt(*m_wizard);
     m_firstRunWizard = std::make_unique<FirstRunWizard>(*m_wizard, *m_mainWindow);

@@ -3,6 +3,8 @@
 #include "browser/appcontext.h"
 #include "browser/tform1.h"
 #include "platform/desktop/desktopbrowser.h"
+#include "platform/desktop/desktoplauncher.h"
+#include "platform/network/transfer.h"
 #include "supervision/passwordhash.h"
 #include "supervision/restartwatchdog.h"
 
@@ -86,6 +88,8 @@ private:
     // A window beside the main window: registered with the application and watched by the lockdown's
     // window watcher (closing it gives the keyboard back to the main window).
     void adopt(Gtk::Window& window);
+    DesktopLauncher::Target launcherTarget() const;
+    Transfer::Options transfersThroughGuard() const;
     // A message for a parent, over the clock dialog while it shows, else over the main window.
     void tellParent(const std::string& text);
 
