@@ -182,14 +182,18 @@ std::vector<std::string> makeAddresses(const ThemeOnDisk& theme, std::size_t cou
     return addresses;
 }
 
-void BM_Decision(benchmark::State& state)
+// Decisions over lists of `entries` entries to which `changes` blacklist entries were added since their index
+// was built (the overlay the rules look through until the index is made anew).
+void decide(benchmark::State& state, std::size_t entries, std::size_t changes)
 {
-    const auto entries = static_cast<std::size_t>(state.range(0));
     const ThemeOnDisk theme(entries, entries / 10);
     UrlLists lists(theme.themes, theme.theme);
     if (!lists.reloadUrlLists()) {
         state.SkipWithError("lists not loaded");
         return;
+    }
+    for (std::size_t i = 0; i < changes; ++i) {
+        lists.add(UrlListKind::blacklist, "http://added" + std::to_string(i) + ".example/page");
     }
     UserProfile profile;
     profile.Kindvriendelijk = true;
@@ -213,10 +217,27 @@ void BM_Decision(benchmark::State& state)
     }
     state.counters["blocked_share"] = static_cast<double>(blocked) / static_cast<double>(state.iterations());
 }
+
+void BM_Decision(benchmark::State& state)
+{
+    decide(state, static_cast<std::size_t>(state.range(0)), 0);
+}
 BENCHMARK(BM_Decision)
     ->Arg(1000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// 1,000 entries and as many changes as the overlay holds before the index is made anew (the argument);
+// against BM_Decision/1000, what the overlay costs a decision.
+void BM_DecisionWithChanges(benchmark::State& state)
+{
+    decide(state, 1000, static_cast<std::size_t>(state.range(0)));
+}
+BENCHMARK(BM_DecisionWithChanges)
+    ->Arg(UrlLists::foldAfterChanges - 1)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,15 +76,29 @@ private:
         std::string entry;
         std::optional<UrlKey> key; // nothing: the entry matches no address
     };
+    // Lets the tables of hosts be asked with a part of an address's host, without a copy of it.
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
     // The changes of one list; the texts of the entries added are found through it.
     struct Overlay final : EntryTexts
     {
         std::vector<Added> added;
+        // The places in `added` of the entries of each host, so that a lookup visits only the address's
+        // host and its parent domains.
+        std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>> addedByHost;
         std::unordered_map<std::string, std::size_t> removed; // base entries taken out, by text
 
         std::string_view entry(std::size_t list, std::size_t position) const override;
     };
 
+    // Makes the table of hosts of an overlay anew after an added entry was taken out.
+    static void indexAddedByHost(Overlay& overlay);
     // Appends the added entries of list that match address, in the order the base reports its own.
     void findAdded(std::size_t list, const UrlKey& address, bool anyFragment,
                    std::vector<ListMatch>& matches) const;
